@@ -10,6 +10,7 @@
 // offered by xclip, another program, so the paste also reads it through the X selection.
 #include "edit_box.h"
 #include "main_window.h"
+#include "text_window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,8 +151,10 @@ double pasteInto(Window& w, const QString& text)
     answer(*w.box);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (w.box->document()->characterCount() - 1 != text.size()) {
-        std::fprintf(stderr, "the paste did not arrive whole: %d of %d\n", w.box->document()->characterCount() - 1, static_cast<int>(text.size()));
+    if (w.box->textLength() != corvane::toDocumentText(text).size()) {
+        std::fprintf(stderr, "the paste did not arrive whole: %lld of %lld\n",
+                     static_cast<long long>(w.box->textLength()),
+                     static_cast<long long>(text.size()));
         std::abort();
     }
     return seconds;

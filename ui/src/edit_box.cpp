@@ -1,9 +1,17 @@
 #include "edit_box.h"
 
+#include "text_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -31,6 +39,11 @@ QPalette blackOnWhite(QPalette palette)
     return palette;
 }
 
+// What the box keeps of earlier states of a long text for undo: at most this many steps,
+// and this many UTF-16 units in all (the newest step is always kept).
+constexpr std::size_t kHistorySteps = 32;
+constexpr qsizetype kHistoryUnits = 32 * 1024 * 1024;
+
 bool isLineBreakKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // Keys that edit the text by themselves; X11 gives Delete the text "\x7f", which is not
@@ -45,6 +58,28 @@ bool isCommandKey(const QKeyEvent& key)
     const Qt::KeyboardModifiers modifiers = key.modifiers();
     return modifiers == Qt::ControlModifier ||
            modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// Keys that delete: with a selection, they delete the selection and nothing else.
+bool isDeletingKey(const QKeyEvent& key)
+{
+    return isEditingKey(key.key()) || key.matches(QKeySequence::DeleteStartOfWord) ||
+           key.matches(QKeySequence::DeleteEndOfWord) ||
+           key.matches(QKeySequence::DeleteEndOfLine) ||
+           key.matches(QKeySequence::DeleteCompleteLine);
+}
+
+// A selection as the text control puts it on the clipboard: line breaks as "\n",
+// no-break spaces as spaces.
+QString asCopied(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return text;
 }
 
 // What a paste or a drop can put into a box: text, and nothing else.
@@ -105,19 +140,282 @@ EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mo
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     setFocusPolicy(Qt::StrongFocus);
+    m_windowBase = snapshot();
+    // Whatever moved the caret (a key, the mouse, a menu), the window follows it once the
+    // event is over.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_settingWindow || m_checkQueued)
+            return;
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(this, [this] { keepCaretInWindow(); }, Qt::QueuedConnection);
+    });
+    // An edit of the text ends what there was to redo.
+    connect(text, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_settingWindow)
+            m_redo.clear();
+    });
+}
+
+qsizetype EditBox::textLength() const
+{
+    return m_before.size() + document()->characterCount() - 1 + m_after.size();
+}
+
+qsizetype EditBox::caretPosition() const { return m_before.size() + textCursor().position(); }
+
+bool EditBox::hasOuterSelection() const
+{
+    if (m_outerAnchor < 0)
+        return false;
+    const QTextCursor caret = textCursor();
+    return caret.hasSelection() && caret.anchor() == m_anchorInWindow;
+}
+
+qsizetype EditBox::anchorPosition() const
+{
+    return hasOuterSelection() ? m_outerAnchor : m_before.size() + textCursor().anchor();
+}
+
+QString EditBox::wholeText() const
+{
+    if (!isWindowed())
+        return document()->toRawText();
+    return m_before + document()->toRawText() + m_after;
+}
+
+EditBox::Snapshot EditBox::snapshot() const
+{
+    return {wholeText(), caretPosition(), anchorPosition()};
+}
+
+void EditBox::showWindow(const Snapshot& state)
+{
+    const TextSpan span = windowAround(state.text, state.caret, kBoxWindow);
+    m_settingWindow = true;
+    m_before = state.text.first(span.start);
+    m_after = state.text.sliced(span.end);
+    setPlainText(state.text.sliced(span.start, span.end - span.start));
+    const qsizetype length = document()->characterCount() - 1;
+    const auto inWindow = [&](qsizetype position) {
+        return static_cast<int>(std::clamp<qsizetype>(position - span.start, 0, length));
+    };
+    QTextCursor caret(document());
+    m_anchorInWindow = inWindow(state.anchor);
+    caret.setPosition(m_anchorInWindow);
+    caret.setPosition(inWindow(state.caret), QTextCursor::KeepAnchor);
+    m_outerAnchor = state.anchor < span.start || state.anchor > span.end ? state.anchor : -1;
+    setTextCursor(caret);
+    m_windowBase = state;
+    m_settingWindow = false;
+    ensureCursorVisible();
+}
+
+void EditBox::keepCaretInWindow()
+{
+    m_checkQueued = false;
+    if (m_settingWindow)
+        return;
+    if (m_outerAnchor >= 0 && !hasOuterSelection())
+        m_outerAnchor = -1;
+    // A selection being made with the mouse keeps its window until the button is let go.
+    if (m_mouseHeld)
+        return;
+    const QTextCursor caret = textCursor();
+    const qsizetype position = caret.position();
+    const qsizetype length = document()->characterCount() - 1;
+    const qsizetype line = caret.blockNumber();
+    const qsizetype lines = document()->blockCount();
+    const qsizetype margin = kBoxWindow.characters / 8;
+    const qsizetype lineMargin = kBoxWindow.lineBreaks / 8;
+    const bool nearStart = !m_before.isEmpty() && (position < margin || line < lineMargin);
+    const bool nearEnd = !m_after.isEmpty() &&
+                         (length - position < margin || lines - 1 - line < lineMargin);
+    // Typing alone can make a window too long.
+    const bool overgrown = length > 2 * kBoxWindow.characters ||
+                           lines - 1 > 2 * kBoxWindow.lineBreaks;
+    if (!nearStart && !nearEnd && !overgrown)
+        return;
+    keepWindowEdits();
+    showWindow(snapshot());
+}
+
+void EditBox::pushUndo(Snapshot state)
+{
+    m_undo.push_back(std::move(state));
+    qsizetype held = 0;
+    for (const Snapshot& each : m_undo)
+        held += each.text.size();
+    while (m_undo.size() > 1 && (m_undo.size() > kHistorySteps || held > kHistoryUnits)) {
+        held -= m_undo.front().text.size();
+        m_undo.erase(m_undo.begin());
+    }
+}
+
+void EditBox::keepWindowEdits()
+{
+    // The text control forgets its steps when its text is replaced: what they changed
+    // is taken back as one step, to the text the window was last set to.
+    if (document()->isUndoAvailable())
+        pushUndo(m_windowBase);
+}
+
+void EditBox::replaceRange(qsizetype from, qsizetype to, const QString& documentText)
+{
+    Snapshot before = snapshot();
+    keepWindowEdits();
+    QString text = before.text;
+    pushUndo(std::move(before));
+    m_redo.clear();
+    text.replace(from, to - from, documentText);
+    const qsizetype caret = from + documentText.size();
+    showWindow({std::move(text), caret, caret});
+}
+
+bool EditBox::removeOuterSelection()
+{
+    if (!hasOuterSelection())
+        return false;
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    replaceRange(std::min(anchor, caret), std::max(anchor, caret), QString());
+    return true;
+}
+
+void EditBox::select(qsizetype anchor, qsizetype caret)
+{
+    const qsizetype start = m_before.size();
+    const qsizetype end = start + document()->characterCount() - 1;
+    const auto inWindow = [&](qsizetype position) { return position >= start && position <= end; };
+    if (!inWindow(anchor) || !inWindow(caret)) {
+        keepWindowEdits();
+        showWindow({wholeText(), caret, anchor});
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(static_cast<int>(anchor - start));
+    cursor.setPosition(static_cast<int>(caret - start), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    m_outerAnchor = -1;
+    ensureCursorVisible();
+    keepCaretInWindow();
+}
+
+void EditBox::placeCaret(qsizetype position)
+{
+    position = std::clamp<qsizetype>(position, 0, textLength());
+    select(position, position);
+}
+
+void EditBox::selectWholeText() { select(0, textLength()); }
+
+void EditBox::resetText(const QString& text)
+{
+    m_undo.clear();
+    m_redo.clear();
+    showWindow({text, 0, 0});
+}
+
+bool EditBox::canUndo() const { return document()->isUndoAvailable() || !m_undo.empty(); }
+
+bool EditBox::canRedo() const { return document()->isRedoAvailable() || !m_redo.empty(); }
+
+void EditBox::undoStep()
+{
+    if (document()->isUndoAvailable()) {
+        undo();
+        return;
+    }
+    if (m_undo.empty())
+        return;
+    Snapshot previous = std::move(m_undo.back());
+    m_undo.pop_back();
+    m_redo.push_back(snapshot());
+    showWindow(previous);
+}
+
+void EditBox::redoStep()
+{
+    if (document()->isRedoAvailable()) {
+        redo();
+        return;
+    }
+    if (m_redo.empty())
+        return;
+    Snapshot next = std::move(m_redo.back());
+    m_redo.pop_back();
+    pushUndo(snapshot());
+    showWindow(next);
+}
+
+void EditBox::cutSelection()
+{
+    if (!hasOuterSelection()) {
+        cut();
+        return;
+    }
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    removeOuterSelection();
+}
+
+void EditBox::deleteSelection()
+{
+    if (!removeOuterSelection())
+        textCursor().removeSelectedText();
+}
+
+bool EditBox::handleWholeTextKey(QKeyEvent& event)
+{
+    if (isInputBox() && event.matches(QKeySequence::Undo)) {
+        undoStep();
+        return true;
+    }
+    if (isInputBox() && event.matches(QKeySequence::Redo)) {
+        redoStep();
+        return true;
+    }
+    if (!isWindowed())
+        return false;
+    if (event.matches(QKeySequence::SelectAll))
+        selectWholeText();
+    else if (event.matches(QKeySequence::MoveToStartOfDocument))
+        placeCaret(0);
+    else if (event.matches(QKeySequence::MoveToEndOfDocument))
+        placeCaret(textLength());
+    else if (event.matches(QKeySequence::SelectStartOfDocument))
+        select(anchorPosition(), 0);
+    else if (event.matches(QKeySequence::SelectEndOfDocument))
+        select(anchorPosition(), textLength());
+    else if (isInputBox() && hasOuterSelection() && event.matches(QKeySequence::Cut))
+        cutSelection();
+    else
+        return false;
+    return true;
 }
 
 void EditBox::keyPressEvent(QKeyEvent* event)
 {
+    if (handleWholeTextKey(*event)) {
+        event->accept();
+        return;
+    }
     if (!isInputBox()) {
         QPlainTextEdit::keyPressEvent(event);
+        keepCaretInWindow();
         return;
     }
     if (isLineBreakKey(event->key())) {
         // Enter, with any modifier, inserts one line break and brings the new line into
         // view; the rewrite on leaving drops it again.
+        removeOuterSelection();
         textCursor().insertBlock();
         ensureCursorVisible();
+        event->accept();
+        keepCaretInWindow();
+        return;
+    }
+    // A selection reaching beyond the window is deleted here; the text control could
+    // only delete the part it holds.
+    if (isDeletingKey(*event) && removeOuterSelection()) {
         event->accept();
         return;
     }
@@ -125,9 +423,12 @@ void EditBox::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (typed.isEmpty() || isEditingKey(event->key()) || isCommandKey(*event)) {
         QPlainTextEdit::keyPressEvent(event);
+        keepCaretInWindow();
         return;
     }
     const QString kept = filterTypedText(m_mode, typed);
+    if (!kept.isEmpty())
+        removeOuterSelection();
     if (kept == typed) {
         QPlainTextEdit::keyPressEvent(event);
     } else if (!kept.isEmpty()) {
@@ -137,6 +438,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
         QPlainTextEdit::keyPressEvent(&filtered);
     }
     event->accept();
+    keepCaretInWindow();
 }
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event)
@@ -148,14 +450,70 @@ void EditBox::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     const QString kept = filterTypedText(m_mode, event->commitString());
+    if (!kept.isEmpty())
+        removeOuterSelection();
     if (kept == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
+    } else {
+        QInputMethodEvent filtered(event->preeditString(), event->attributes());
+        filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&filtered);
+        event->accept();
+    }
+    keepCaretInWindow();
+}
+
+void EditBox::mousePressEvent(QMouseEvent* event)
+{
+    // A click starts afresh from where it lands: a selection reaching beyond the window
+    // is dropped first, so that no drag can take only the part of it in the window.
+    if (hasOuterSelection()) {
+        QTextCursor caret = textCursor();
+        caret.clearSelection();
+        setTextCursor(caret);
+        m_outerAnchor = -1;
+    }
+    m_mouseHeld = true;
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void EditBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseReleaseEvent(event);
+    m_mouseHeld = false;
+    keepCaretInWindow();
+}
+
+void EditBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!isWindowed() && m_undo.empty() && m_redo.empty()) {
+        QPlainTextEdit::contextMenuEvent(event);
         return;
     }
-    QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(kept, event->replacementStart(), event->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&filtered);
-    event->accept();
+    // The menu's undo, redo, select all, cut and delete work on the whole text.
+    QMenu* menu = createStandardContextMenu(event->pos());
+    const auto reroute = [this, menu](QLatin1String name, bool enabled, auto step) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() != name)
+                continue;
+            auto* ours = new QAction(action->icon(), action->text(), menu);
+            ours->setObjectName(action->objectName());
+            ours->setEnabled(enabled);
+            connect(ours, &QAction::triggered, this, step);
+            menu->insertAction(action, ours);
+            menu->removeAction(action);
+            return;
+        }
+    };
+    reroute(QLatin1String("edit-undo"), canUndo(), &EditBox::undoStep);
+    reroute(QLatin1String("edit-redo"), canRedo(), &EditBox::redoStep);
+    reroute(QLatin1String("select-all"), textLength() > 0, &EditBox::selectWholeText);
+    if (hasOuterSelection()) {
+        reroute(QLatin1String("edit-cut"), true, &EditBox::cutSelection);
+        reroute(QLatin1String("edit-delete"), true, &EditBox::deleteSelection);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 bool EditBox::canInsertFromMimeData(const QMimeData* source) const
@@ -172,8 +530,33 @@ void EditBox::insertFromMimeData(const QMimeData* source)
     // that offers Markdown first); anything else is ignored.
     if (!holdsText(source) || !(textInteractionFlags() & Qt::TextEditable))
         return;
-    textCursor().insertText(source->text());
-    ensureCursorVisible();
+    const QString pasted = source->text();
+    const QString inserted = toDocumentText(pasted);
+    const bool fitsWindow =
+        !isWindowed() && !hasOuterSelection() &&
+        document()->characterCount() - 1 + inserted.size() <= kBoxWindow.characters &&
+        document()->blockCount() - 1 + inserted.count(QChar::ParagraphSeparator) <=
+            kBoxWindow.lineBreaks;
+    if (fitsWindow) {
+        textCursor().insertText(pasted);
+        ensureCursorVisible();
+        return;
+    }
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    replaceRange(std::min(anchor, caret), std::max(anchor, caret), inserted);
+}
+
+QMimeData* EditBox::createMimeDataFromSelection() const
+{
+    if (!hasOuterSelection())
+        return QPlainTextEdit::createMimeDataFromSelection();
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    const qsizetype start = std::min(anchor, caret);
+    auto* data = new QMimeData;
+    data->setText(asCopied(wholeText().sliced(start, std::max(anchor, caret) - start)));
+    return data;
 }
 
 void EditBox::focusOutEvent(QFocusEvent* event)
@@ -190,11 +573,9 @@ void EditBox::rewriteOnLeaving()
     const std::string rewritten = normalizeInput(m_mode, current);
     if (rewritten == current)
         return;  // 5. The box is left alone, selection and all.
-    const int selectionStart = textCursor().selectionStart();
+    const qsizetype selectionStart = std::min(caretPosition(), anchorPosition());
     setBoxText(*this, rewritten);
-    QTextCursor caret = textCursor();
-    caret.setPosition(std::min(selectionStart, document()->characterCount() - 1));
-    setTextCursor(caret);
+    placeCaret(selectionStart);
     // Setting the caret scrolls it into view; the rewritten text shows from its first
     // line all the same, as setBoxText left it.
     verticalScrollBar()->setValue(0);
@@ -204,15 +585,15 @@ std::string getBoxText(const EditBox& box)
 {
     // Blocks are separated by U+2029 in the raw text (toPlainText would also turn
     // no-break spaces into spaces); a line break reads as CR LF.
-    QString text = box.document()->toRawText();
+    QString text = box.wholeText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     return text.toStdString();
 }
 
 void setBoxText(EditBox& box, std::string_view text)
 {
-    box.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-    box.moveCursor(QTextCursor::Start);
+    box.resetText(toDocumentText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
     box.verticalScrollBar()->setValue(0);
 }
 

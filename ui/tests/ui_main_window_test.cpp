@@ -1067,7 +1067,7 @@ void MainWindowTest::hugePasteStaysUsable()
     const auto caretInView = [target] {
         return target->viewport()->rect().intersects(target->cursorRect());
     };
-    const auto caret = [target] { return target->textCursor().position(); };
+    const auto caret = [target] { return target->caretPosition(); };
 
     QVERIFY(focusOn(target));
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
@@ -1084,7 +1084,7 @@ void MainWindowTest::hugePasteStaysUsable()
     QCOMPARE(caret(), 0);
     QVERIFY(caretInView());
     QTest::keyClick(target, Qt::Key_Down);
-    const int secondLine = caret();
+    const qsizetype secondLine = caret();
     QVERIFY(secondLine > 0);
     QVERIFY(caretInView());
     QTest::keyClick(target, Qt::Key_Up);

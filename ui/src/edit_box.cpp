@@ -191,6 +191,10 @@ EditBox::Snapshot EditBox::snapshot() const
 void EditBox::showWindow(const Snapshot& state)
 {
     const TextSpan span = windowAround(state.text, state.caret, kBoxWindow);
+    // An edge short of half the characters' limit from the caret was set by line breaks.
+    const qsizetype reach = kBoxWindow.characters / 2;
+    m_startAtBreaks = span.start > 0 && state.caret - span.start < reach;
+    m_endAtBreaks = span.end < state.text.size() && span.end - state.caret < reach;
     m_settingWindow = true;
     m_before = state.text.first(span.start);
     m_after = state.text.sliced(span.end);
@@ -227,9 +231,12 @@ void EditBox::keepCaretInWindow()
     const qsizetype lines = document()->blockCount();
     const qsizetype margin = kBoxWindow.characters / 8;
     const qsizetype lineMargin = kBoxWindow.lineBreaks / 8;
-    const bool nearStart = !m_before.isEmpty() && (position < margin || line < lineMargin);
+    // Near an edge in characters, or in line breaks where the line breaks set that edge.
+    const bool nearStart =
+        !m_before.isEmpty() && (position < margin || (m_startAtBreaks && line < lineMargin));
     const bool nearEnd = !m_after.isEmpty() &&
-                         (length - position < margin || lines - 1 - line < lineMargin);
+                         (length - position < margin ||
+                          (m_endAtBreaks && lines - 1 - line < lineMargin));
     // Typing alone can make a window too long.
     const bool overgrown = length > 2 * kBoxWindow.characters ||
                            lines - 1 > 2 * kBoxWindow.lineBreaks;
@@ -583,11 +590,22 @@ void EditBox::rewriteOnLeaving()
 
 std::string getBoxText(const EditBox& box)
 {
-    // Blocks are separated by U+2029 in the raw text (toPlainText would also turn
-    // no-break spaces into spaces); a line break reads as CR LF.
-    QString text = box.wholeText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    return text.toStdString();
+    // Line breaks are U+2029 in the whole text (toPlainText would also turn no-break
+    // spaces into spaces); each reads as CR LF. One pass: QString::replace moves the rest
+    // of the text for every batch of line breaks, slow with millions of them.
+    const QByteArray utf8 = box.wholeText().toUtf8();
+    constexpr std::string_view kSeparator = "\xE2\x80\xA9";  // U+2029 in UTF-8
+    std::string text;
+    text.reserve(static_cast<std::size_t>(utf8.size()));
+    std::string_view rest(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    for (;;) {
+        const std::size_t at = rest.find(kSeparator);
+        text.append(rest.substr(0, at));
+        if (at == std::string_view::npos)
+            return text;
+        text.append("\r\n");
+        rest.remove_prefix(at + kSeparator.size());
+    }
 }
 
 void setBoxText(EditBox& box, std::string_view text)

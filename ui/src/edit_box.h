@@ -100,6 +100,8 @@ private:
     // anchor is then the window's edge, m_anchorInWindow); -1 when there is none.
     qsizetype m_outerAnchor = -1;
     int m_anchorInWindow = 0;
+    bool m_startAtBreaks = false;  // the window's edges were set by its limit of line breaks
+    bool m_endAtBreaks = false;
     Snapshot m_windowBase;  // the text when the window was last set
     std::vector<Snapshot> m_undo;
     std::vector<Snapshot> m_redo;

@@ -210,6 +210,47 @@ void bringIn(EditBox* target, WayIn way, QMimeData* data)
     }
 }
 
+// How a test gives a box a command: by its keys, or from the box's context menu.
+enum class CommandWay { keys, menu };
+
+// Gives `target` the command that its context menu names `name` ("select-all",
+// "edit-copy", "edit-cut", "edit-delete", "edit-undo", "edit-redo"); false when the menu
+// lacks it or has it disabled.
+bool give(EditBox* target, CommandWay way, const char* name)
+{
+    const QString command = QString::fromLatin1(name);
+    if (way == CommandWay::keys) {
+        if (command == u"edit-delete") {
+            QTest::keyClick(target, Qt::Key_Backspace);
+            return true;
+        }
+        const QKeySequence::StandardKey key =
+            command == u"select-all"  ? QKeySequence::SelectAll
+            : command == u"edit-copy" ? QKeySequence::Copy
+            : command == u"edit-cut"  ? QKeySequence::Cut
+            : command == u"edit-undo" ? QKeySequence::Undo
+                                      : QKeySequence::Redo;
+        QTest::keySequence(target, QKeySequence::keyBindings(key).constFirst());
+        return true;
+    }
+    const QPoint at = target->cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return false;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == command)
+            chosen = action;
+    const bool given = chosen && chosen->isEnabled();
+    if (given)
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    else
+        menu->close();
+    return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }) && given;
+}
+
 // One key press as a platform delivers it: the key, the modifiers held, the text it types.
 struct KeyPress {
     Qt::Key key;
@@ -256,6 +297,7 @@ Q_DECLARE_METATYPE(Dismissal)
 Q_DECLARE_METATYPE(WayIn)
 Q_DECLARE_METATYPE(KeyPresses)
 Q_DECLARE_METATYPE(Offer)
+Q_DECLARE_METATYPE(CommandWay)
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -296,6 +338,9 @@ private slots:
     void setBoxTextStoresTextAsGiven();
     void hugePasteStaysUsable_data();
     void hugePasteStaysUsable();
+    void longTextCommandsTakeWholeText_data();
+    void longTextCommandsTakeWholeText();
+    void longTextEditsAcrossWindows();
 
     void tabOrder_data();
     void tabOrder();
@@ -1122,6 +1167,110 @@ void MainWindowTest::hugePasteStaysUsable()
     clickButton();
     QCOMPARE(outputs(), afterPaste);
     QCOMPARE(catcher.noticesSeen, 2 * noticesAfterPaste);
+}
+
+// The commands that work on the whole text take all of a text longer than the window that
+// the box lays out, from the keys and from the context menu alike.
+void MainWindowTest::longTextCommandsTakeWholeText_data()
+{
+    QTest::addColumn<CommandWay>("way");
+    QTest::newRow("keys") << CommandWay::keys;
+    QTest::newRow("context menu") << CommandWay::menu;
+}
+
+void MainWindowTest::longTextCommandsTakeWholeText()
+{
+    QFETCH(CommandWay, way);
+    EditBox* target = box("编辑框3");
+    QVERIFY(replaceText(target, u8("12")));
+    QString pasted;
+    for (int i = 0; i < 300'000; ++i)
+        pasted.append(QChar(u'0' + i % 10));
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    const QString whole = u8("12") + pasted;
+    QCOMPARE(textOf(target), whole);
+
+    QVERIFY(give(target, way, "select-all"));
+    QCOMPARE(target->anchorPosition(), 0);
+    QCOMPARE(target->caretPosition(), whole.size());
+    QVERIFY(give(target, way, "edit-copy"));
+    QCOMPARE(QApplication::clipboard()->text(), whole);
+
+    QVERIFY(give(target, way, "edit-delete"));
+    QCOMPARE(textOf(target), QString());
+    // Undo and redo step through the deletion and then the paste.
+    QVERIFY(give(target, way, "edit-undo"));
+    QCOMPARE(textOf(target), whole);
+    QCOMPARE(target->anchorPosition(), 0);  // the selection as it was
+    QVERIFY(give(target, way, "edit-redo"));
+    QCOMPARE(textOf(target), QString());
+    QVERIFY(give(target, way, "edit-undo"));
+    QVERIFY(give(target, way, "edit-undo"));
+    QCOMPARE(textOf(target), u8("12"));
+    QVERIFY(give(target, way, "edit-redo"));
+    QCOMPARE(textOf(target), whole);
+
+    QApplication::clipboard()->clear();
+    QVERIFY(give(target, way, "select-all"));
+    QVERIFY(give(target, way, "edit-cut"));
+    QCOMPARE(QApplication::clipboard()->text(), whole);
+    QCOMPARE(textOf(target), QString());
+}
+
+// Edits made in one window and then another, a selection reaching beyond the window and
+// typing over it; undo takes them back one by one, and the caret stays in view.
+void MainWindowTest::longTextEditsAcrossWindows()
+{
+    EditBox* target = box("编辑框3");
+    QVERIFY(replaceText(target, QString()));
+    QString text;
+    for (int i = 0; i < 100'000; ++i)
+        text.append(QChar(u'0' + i % 10));
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = text;
+    const auto caretInView = [target] {
+        return target->viewport()->rect().intersects(target->cursorRect());
+    };
+
+    target->placeCaret(24'000);
+    QTest::keyClick(target, Qt::Key_5);
+    text.insert(24'000, u'5');
+    // Far enough to the right that the window moves on.
+    for (int i = 0; i < 300; ++i) {
+        QTest::keyClick(target, Qt::Key_Right);
+        QVERIFY(caretInView());
+    }
+    QCOMPARE(target->caretPosition(), 24'301);
+    QTest::keyClick(target, Qt::Key_6);
+    text.insert(24'301, u'6');
+    QCOMPARE(textOf(target), text);
+    const QString withBoth = text;
+
+    // From here to the start of the text: the selection reaches beyond any window.
+    QTest::keyClick(target, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(target->caretPosition(), 0);
+    QCOMPARE(target->anchorPosition(), 24'302);
+    QVERIFY(caretInView());
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text.left(24'302));
+    QTest::keyClick(target, Qt::Key_8);
+    text = u8("8") + text.mid(24'302);
+    QCOMPARE(textOf(target), text);
+
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), text.mid(1));
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), withBoth);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), QString(pasted).insert(24'000, u'5'));
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), pasted);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), QString());
+    QTest::keySequence(target, QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
+    QCOMPARE(textOf(target), pasted);
 }
 
 void MainWindowTest::tabOrder_data()

@@ -1,0 +1,117 @@
+// The window of a long text that a box lays out, and the document form of a text.
+#include "text_window.h"
+
+#include <QtTest>
+
+using corvane::TextSpan;
+using corvane::WindowLimits;
+
+Q_DECLARE_METATYPE(TextSpan)
+
+namespace {
+
+QString q(const char16_t* text) { return QString::fromUtf16(text); }
+
+QString repeated(const QString& piece, int times)
+{
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+constexpr WindowLimits kSmall{100, 10};
+const QChar kBreak = QChar::ParagraphSeparator;
+
+}  // namespace
+
+class TextWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void documentText_data();
+    void documentText();
+    void window_data();
+    void window();
+    void windowOfTheBoxes();
+};
+
+void TextWindowTest::documentText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString br(kBreak);
+    QTest::newRow("no line break") << q(u"12.5") << q(u"12.5");
+    QTest::newRow("CR LF is one break") << q(u"1\r\n2") << q(u"1") + br + q(u"2");
+    QTest::newRow("CR, LF, U+2029 alone")
+        << q(u"1\r2\n3\u20294") << q(u"1") + br + q(u"2") + br + q(u"3") + br + q(u"4");
+    QTest::newRow("LF CR is two breaks") << q(u"\n\r") << br + br;
+    QTest::newRow("CR CR LF") << q(u"\r\r\n") << br + br;
+    QTest::newRow("frame marks end paragraphs")
+        << q(u"1\uFDD02\uFDD1") << q(u"1") + br + q(u"2") + br;
+    QTest::newRow("line separator and no-break space stay")
+        << q(u"1\u2028\u00A02") << q(u"1\u2028\u00A02");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TextWindowTest::documentText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(corvane::toDocumentText(text), expected);
+}
+
+void TextWindowTest::window_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("caret");
+    QTest::addColumn<TextSpan>("expected");
+
+    const QString digits = repeated(q(u"0123456789"), 100);  // 1,000 units
+    QTest::newRow("a text within the limits is whole")
+        << digits.left(100) << qsizetype(37) << TextSpan{0, 100};
+    QTest::newRow("half the limit to either side")
+        << digits << qsizetype(600) << TextSpan{550, 650};
+    QTest::newRow("caret at the start") << digits << qsizetype(0) << TextSpan{0, 50};
+    QTest::newRow("caret at the end") << digits << qsizetype(1000) << TextSpan{950, 1000};
+    QTest::newRow("caret beyond the end is the end")
+        << digits << qsizetype(5000) << TextSpan{950, 1000};
+
+    // Line breaks: five to either side at most; the window ends before the sixth.
+    const QString lines = repeated(q(u"12") + kBreak, 20);  // breaks at 2, 5, 8, ...
+    QTest::newRow("short text, too many line breaks")
+        << lines << qsizetype(30) << TextSpan{15, 47};
+    QTest::newRow("only line breaks")
+        << QString(50, kBreak) << qsizetype(25) << TextSpan{20, 30};
+
+    // A window never starts or ends between the two halves of a surrogate pair.
+    const QString pairs = repeated(q(u"\U0001D7D8"), 100);  // 200 units
+    QTest::newRow("surrogate pair at both edges")
+        << pairs << qsizetype(101) << TextSpan{50, 152};
+    QTest::newRow("surrogate pair edges, even caret")
+        << pairs << qsizetype(100) << TextSpan{50, 150};
+    QTest::newRow("surrogate pair at the end edge")
+        << q(u"x") + pairs << qsizetype(20) << TextSpan{0, 71};
+}
+
+void TextWindowTest::window()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, caret);
+    QFETCH(TextSpan, expected);
+    const TextSpan span = corvane::windowAround(text, caret, kSmall);
+    QCOMPARE(span.start, expected.start);
+    QCOMPARE(span.end, expected.end);
+}
+
+// The boxes' own limits on the worked example of the header.
+void TextWindowTest::windowOfTheBoxes()
+{
+    const QString digits(100'000, u'7');
+    const TextSpan span = corvane::windowAround(digits, 60'000, corvane::kBoxWindow);
+    QCOMPARE(span.start, qsizetype(43'616));
+    QCOMPARE(span.end, qsizetype(76'384));
+}
+
+QTEST_GUILESS_MAIN(TextWindowTest)
+#include "ui_text_window_test.moc"

@@ -1237,26 +1237,27 @@ void MainWindowTest::longTextEditsAcrossWindows()
     target->placeCaret(24'000);
     QTest::keyClick(target, Qt::Key_5);
     text.insert(24'000, u'5');
-    // Far enough to the right that the window moves on.
+    // Near the end of the window laid out now, and on to the right until the window moves.
+    target->placeCaret(36'000);
     for (int i = 0; i < 300; ++i) {
         QTest::keyClick(target, Qt::Key_Right);
         QVERIFY(caretInView());
     }
-    QCOMPARE(target->caretPosition(), 24'301);
+    QCOMPARE(target->caretPosition(), 36'300);
     QTest::keyClick(target, Qt::Key_6);
-    text.insert(24'301, u'6');
+    text.insert(36'300, u'6');
     QCOMPARE(textOf(target), text);
     const QString withBoth = text;
 
     // From here to the start of the text: the selection reaches beyond any window.
     QTest::keyClick(target, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(target->caretPosition(), 0);
-    QCOMPARE(target->anchorPosition(), 24'302);
+    QCOMPARE(target->anchorPosition(), 36'301);
     QVERIFY(caretInView());
     QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), text.left(24'302));
+    QCOMPARE(QApplication::clipboard()->text(), text.left(36'301));
     QTest::keyClick(target, Qt::Key_8);
-    text = u8("8") + text.mid(24'302);
+    text = u8("8") + text.mid(36'301);
     QCOMPARE(textOf(target), text);
 
     QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);

@@ -231,12 +231,12 @@ void EditBox::keepCaretInWindow()
     const qsizetype lines = document()->blockCount();
     const qsizetype margin = kBoxWindow.characters / 8;
     const qsizetype lineMargin = kBoxWindow.lineBreaks / 8;
-    // Near an edge in characters, or in line breaks where the line breaks set that edge.
-    const bool nearStart =
-        !m_before.isEmpty() && (position < margin || (m_startAtBreaks && line < lineMargin));
-    const bool nearEnd = !m_after.isEmpty() &&
-                         (length - position < margin ||
-                          (m_endAtBreaks && lines - 1 - line < lineMargin));
+    // Near an edge in line breaks where the line breaks set that edge, in characters
+    // elsewhere.
+    const bool nearStart = !m_before.isEmpty() &&
+                           (m_startAtBreaks ? line < lineMargin : position < margin);
+    const bool nearEnd = !m_after.isEmpty() && (m_endAtBreaks ? lines - 1 - line < lineMargin
+                                                              : length - position < margin);
     // Typing alone can make a window too long.
     const bool overgrown = length > 2 * kBoxWindow.characters ||
                            lines - 1 > 2 * kBoxWindow.lineBreaks;

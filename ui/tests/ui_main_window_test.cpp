@@ -341,6 +341,8 @@ private slots:
     void longTextCommandsTakeWholeText_data();
     void longTextCommandsTakeWholeText();
     void longTextEditsAcrossWindows();
+    void longTextTypingStaysInOneWindow_data();
+    void longTextTypingStaysInOneWindow();
 
     void tabOrder_data();
     void tabOrder();
@@ -1272,6 +1274,34 @@ void MainWindowTest::longTextEditsAcrossWindows()
     QCOMPARE(textOf(target), QString());
     QTest::keySequence(target, QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
     QCOMPARE(textOf(target), pasted);
+}
+
+// Keys typed one after another, near the end of a long text, go into one window: the
+// text control takes them back in one step, as in a short text.
+void MainWindowTest::longTextTypingStaysInOneWindow_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("one long line") << QString(100'000, u'7');
+    QTest::newRow("line breaks") << QString(100'000, u'\n');
+    QString lines;
+    for (int i = 0; i < 100'000; ++i)
+        lines.append(i % 10 == 9 ? QChar(u'\n') : QChar(u'1'));
+    QTest::newRow("short lines") << lines;
+}
+
+void MainWindowTest::longTextTypingStaysInOneWindow()
+{
+    QFETCH(QString, pasted);
+    EditBox* target = box("编辑框4");
+    QVERIFY(replaceText(target, QString()));
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QString stored = pasted;
+    stored.replace(u'\n', u8("\r\n"));
+    QTest::keyClicks(target, u8("123"));
+    QCOMPARE(textOf(target), stored + u8("123"));
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(textOf(target), stored);
 }
 
 void MainWindowTest::tabOrder_data()

@@ -246,15 +246,15 @@ void EditBox::keepCaretInWindow()
     showWindow(snapshot());
 }
 
-void EditBox::pushUndo(Snapshot state)
+void EditBox::keep(std::vector<Snapshot>& history, Snapshot state)
 {
-    m_undo.push_back(std::move(state));
+    history.push_back(std::move(state));
     qsizetype held = 0;
-    for (const Snapshot& each : m_undo)
+    for (const Snapshot& each : history)
         held += each.text.size();
-    while (m_undo.size() > 1 && (m_undo.size() > kHistorySteps || held > kHistoryUnits)) {
-        held -= m_undo.front().text.size();
-        m_undo.erase(m_undo.begin());
+    while (history.size() > 1 && (history.size() > kHistorySteps || held > kHistoryUnits)) {
+        held -= history.front().text.size();
+        history.erase(history.begin());
     }
 }
 
@@ -263,7 +263,7 @@ void EditBox::keepWindowEdits()
     // The text control forgets its steps when its text is replaced: what they changed
     // is taken back as one step, to the text the window was last set to.
     if (document()->isUndoAvailable())
-        pushUndo(m_windowBase);
+        keep(m_undo, m_windowBase);
 }
 
 void EditBox::replaceRange(qsizetype from, qsizetype to, const QString& documentText)
@@ -271,7 +271,7 @@ void EditBox::replaceRange(qsizetype from, qsizetype to, const QString& document
     Snapshot before = snapshot();
     keepWindowEdits();
     QString text = before.text;
-    pushUndo(std::move(before));
+    keep(m_undo, std::move(before));
     m_redo.clear();
     text.replace(from, to - from, documentText);
     const qsizetype caret = from + documentText.size();
@@ -328,29 +328,27 @@ bool EditBox::canRedo() const { return document()->isRedoAvailable() || !m_redo.
 
 void EditBox::undoStep()
 {
-    if (document()->isUndoAvailable()) {
+    if (document()->isUndoAvailable())
         undo();
-        return;
-    }
-    if (m_undo.empty())
-        return;
-    Snapshot previous = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back(snapshot());
-    showWindow(previous);
+    else
+        stepThroughHistory(m_undo, m_redo);
 }
 
 void EditBox::redoStep()
 {
-    if (document()->isRedoAvailable()) {
+    if (document()->isRedoAvailable())
         redo();
+    else
+        stepThroughHistory(m_redo, m_undo);
+}
+
+void EditBox::stepThroughHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
+{
+    if (from.empty())
         return;
-    }
-    if (m_redo.empty())
-        return;
-    Snapshot next = std::move(m_redo.back());
-    m_redo.pop_back();
-    pushUndo(snapshot());
+    Snapshot next = std::move(from.back());
+    from.pop_back();
+    keep(to, snapshot());
     showWindow(next);
 }
 

@@ -85,7 +85,10 @@ private:
     bool removeOuterSelection();
     // Sets the selection in the whole text, moving the window where the caret goes.
     void select(qsizetype anchor, qsizetype caret);
-    void pushUndo(Snapshot state);
+    // Adds a state to the undo or the redo history, dropping the oldest beyond its limits.
+    static void keep(std::vector<Snapshot>& history, Snapshot state);
+    // One step of undo (from m_undo to m_redo) or of redo (the other way).
+    void stepThroughHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     bool canUndo() const;
     bool canRedo() const;
     bool handleWholeTextKey(QKeyEvent& event);

@@ -19,7 +19,8 @@ struct WindowLimits {
     qsizetype lineBreaks;
 };
 
-// The limits the boxes use. About 30 ms to lay out a full window on a desktop machine.
+// The limits the boxes use: a key typed into a full window answers in a few milliseconds
+// (bench/paste_bench).
 inline constexpr WindowLimits kBoxWindow{32'768, 2'048};
 
 // A span [start, end) of a text.

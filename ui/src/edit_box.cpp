@@ -190,11 +190,10 @@ EditBox::Snapshot EditBox::snapshot() const
 
 void EditBox::showWindow(const Snapshot& state)
 {
-    const TextSpan span = windowAround(state.text, state.caret, kBoxWindow);
-    // An edge short of half the characters' limit from the caret was set by line breaks.
-    const qsizetype reach = kBoxWindow.characters / 2;
-    m_startAtBreaks = span.start > 0 && state.caret - span.start < reach;
-    m_endAtBreaks = span.end < state.text.size() && span.end - state.caret < reach;
+    const TextWindow window = windowAround(state.text, state.caret, kBoxWindow);
+    const TextSpan span = window.span;
+    m_startAtBreaks = window.startAtLineBreaks;
+    m_endAtBreaks = window.endAtLineBreaks;
     m_settingWindow = true;
     m_before = state.text.first(span.start);
     m_after = state.text.sliced(span.end);
@@ -278,13 +277,19 @@ void EditBox::replaceRange(qsizetype from, qsizetype to, const QString& document
     showWindow({std::move(text), caret, caret});
 }
 
+TextSpan EditBox::selectionSpan() const
+{
+    const qsizetype anchor = anchorPosition();
+    const qsizetype caret = caretPosition();
+    return {std::min(anchor, caret), std::max(anchor, caret)};
+}
+
 bool EditBox::removeOuterSelection()
 {
     if (!hasOuterSelection())
         return false;
-    const qsizetype anchor = anchorPosition();
-    const qsizetype caret = caretPosition();
-    replaceRange(std::min(anchor, caret), std::max(anchor, caret), QString());
+    const TextSpan selection = selectionSpan();
+    replaceRange(selection.start, selection.end, QString());
     return true;
 }
 
@@ -547,20 +552,18 @@ void EditBox::insertFromMimeData(const QMimeData* source)
         ensureCursorVisible();
         return;
     }
-    const qsizetype anchor = anchorPosition();
-    const qsizetype caret = caretPosition();
-    replaceRange(std::min(anchor, caret), std::max(anchor, caret), inserted);
+    const TextSpan selection = selectionSpan();
+    replaceRange(selection.start, selection.end, inserted);
 }
 
 QMimeData* EditBox::createMimeDataFromSelection() const
 {
     if (!hasOuterSelection())
         return QPlainTextEdit::createMimeDataFromSelection();
-    const qsizetype anchor = anchorPosition();
-    const qsizetype caret = caretPosition();
-    const qsizetype start = std::min(anchor, caret);
+    const TextSpan selection = selectionSpan();
     auto* data = new QMimeData;
-    data->setText(asCopied(wholeText().sliced(start, std::max(anchor, caret) - start)));
+    data->setText(
+        asCopied(wholeText().sliced(selection.start, selection.end - selection.start)));
     return data;
 }
 
@@ -578,7 +581,7 @@ void EditBox::rewriteOnLeaving()
     const std::string rewritten = normalizeInput(m_mode, current);
     if (rewritten == current)
         return;  // 5. The box is left alone, selection and all.
-    const qsizetype selectionStart = std::min(caretPosition(), anchorPosition());
+    const qsizetype selectionStart = selectionSpan().start;
     setBoxText(*this, rewritten);
     placeCaret(selectionStart);
     // Setting the caret scrolls it into view; the rewritten text shows from its first

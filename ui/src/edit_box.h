@@ -12,6 +12,7 @@
 #pragma once
 
 #include "input_rules.h"
+#include "text_window.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -72,6 +73,7 @@ private:
 
     bool isWindowed() const { return !m_before.isEmpty() || !m_after.isEmpty(); }
     bool hasOuterSelection() const;
+    TextSpan selectionSpan() const;  // in the whole text
     Snapshot snapshot() const;
     // Hands the text control the window around the snapshot's caret.
     void showWindow(const Snapshot& state);

@@ -30,31 +30,36 @@ QString toDocumentText(QStringView text)
     return result;
 }
 
-TextSpan windowAround(QStringView text, qsizetype caret, WindowLimits limits)
+TextWindow windowAround(QStringView text, qsizetype caret, WindowLimits limits)
 {
     const qsizetype length = text.size();
     caret = std::clamp<qsizetype>(caret, 0, length);
     if (length <= limits.characters &&
         text.count(QChar::ParagraphSeparator) <= limits.lineBreaks)
-        return {0, length};
+        return {{0, length}};
 
     const qsizetype reach = limits.characters / 2;
     const qsizetype breaksReach = limits.lineBreaks / 2;
-    qsizetype start = caret;
+    TextWindow window{{caret, caret}};
+    qsizetype& start = window.span.start;
     for (qsizetype breaks = 0; start > 0 && caret - start < reach; --start) {
-        if (text[start - 1] == QChar::ParagraphSeparator && ++breaks > breaksReach)
+        if (text[start - 1] == QChar::ParagraphSeparator && ++breaks > breaksReach) {
+            window.startAtLineBreaks = true;
             break;
+        }
     }
-    qsizetype end = caret;
+    qsizetype& end = window.span.end;
     for (qsizetype breaks = 0; end < length && end - caret < reach; ++end) {
-        if (text[end] == QChar::ParagraphSeparator && ++breaks > breaksReach)
+        if (text[end] == QChar::ParagraphSeparator && ++breaks > breaksReach) {
+            window.endAtLineBreaks = true;
             break;
+        }
     }
     if (start > 0 && start < length && text[start].isLowSurrogate())
         --start;
     if (end < length && end > 0 && text[end - 1].isHighSurrogate())
         ++end;
-    return {start, end};
+    return window;
 }
 
 }  // namespace corvane

@@ -27,11 +27,14 @@ inline constexpr WindowLimits kBoxWindow{32'768, 2'048};
 struct TextSpan {
     qsizetype start;
     qsizetype end;
+};
 
-    friend bool operator==(const TextSpan& a, const TextSpan& b)
-    {
-        return a.start == b.start && a.end == b.end;
-    }
+// A window of a text, and which of its edges the limit of line breaks set (the others are
+// the text's own ends, or set by the limit of characters).
+struct TextWindow {
+    TextSpan span;
+    bool startAtLineBreaks = false;
+    bool endAtLineBreaks = false;
 };
 
 // The text as the box's document holds it: "\r\n", "\r", "\n" and U+2029, the
@@ -44,7 +47,7 @@ QString toDocumentText(QStringView text);
 // The whole text when it is within the limits; otherwise the span around `caret` that
 // reaches at most half the limits to either side, widened by one unit where its edge
 // would split a surrogate pair. A text of 100,000 digits with the caret at 60,000 gives
-// [43,616, 76,384).
-TextSpan windowAround(QStringView text, qsizetype caret, WindowLimits limits);
+// [43,616, 76,384), both edges set by the characters.
+TextWindow windowAround(QStringView text, qsizetype caret, WindowLimits limits);
 
 }  // namespace corvane

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-using corvane::TextSpan;
+using corvane::TextWindow;
 using corvane::WindowLimits;
 
-Q_DECLARE_METATYPE(TextSpan)
+Q_DECLARE_METATYPE(TextWindow)
 
 namespace {
 
@@ -65,52 +65,59 @@ void TextWindowTest::window_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("caret");
-    QTest::addColumn<TextSpan>("expected");
+    QTest::addColumn<TextWindow>("expected");
 
     const QString digits = repeated(q(u"0123456789"), 100);  // 1,000 units
     QTest::newRow("a text within the limits is whole")
-        << digits.left(100) << qsizetype(37) << TextSpan{0, 100};
+        << digits.left(100) << qsizetype(37) << TextWindow{{0, 100}};
     QTest::newRow("half the limit to either side")
-        << digits << qsizetype(600) << TextSpan{550, 650};
-    QTest::newRow("caret at the start") << digits << qsizetype(0) << TextSpan{0, 50};
-    QTest::newRow("caret at the end") << digits << qsizetype(1000) << TextSpan{950, 1000};
+        << digits << qsizetype(600) << TextWindow{{550, 650}};
+    QTest::newRow("caret at the start") << digits << qsizetype(0) << TextWindow{{0, 50}};
+    QTest::newRow("caret at the end") << digits << qsizetype(1000) << TextWindow{{950, 1000}};
     QTest::newRow("caret beyond the end is the end")
-        << digits << qsizetype(5000) << TextSpan{950, 1000};
+        << digits << qsizetype(5000) << TextWindow{{950, 1000}};
 
     // Line breaks: five to either side at most; the window ends before the sixth.
     const QString lines = repeated(q(u"12") + kBreak, 20);  // breaks at 2, 5, 8, ...
     QTest::newRow("short text, too many line breaks")
-        << lines << qsizetype(30) << TextSpan{15, 47};
+        << lines << qsizetype(30) << TextWindow{{15, 47}, true, true};
     QTest::newRow("only line breaks")
-        << QString(50, kBreak) << qsizetype(25) << TextSpan{20, 30};
+        << QString(50, kBreak) << qsizetype(25) << TextWindow{{20, 30}, true, true};
+    // Characters set the start, line breaks the end.
+    QTest::newRow("one edge of each kind")
+        << QString(80, u'7') + QString(20, kBreak) + QString(80, u'7') << qsizetype(85)
+        << TextWindow{{35, 90}, false, true};
 
     // A window never starts or ends between the two halves of a surrogate pair.
     const QString pairs = repeated(q(u"\U0001D7D8"), 100);  // 200 units
     QTest::newRow("surrogate pair at both edges")
-        << pairs << qsizetype(101) << TextSpan{50, 152};
+        << pairs << qsizetype(101) << TextWindow{{50, 152}};
     QTest::newRow("surrogate pair edges, even caret")
-        << pairs << qsizetype(100) << TextSpan{50, 150};
+        << pairs << qsizetype(100) << TextWindow{{50, 150}};
     QTest::newRow("surrogate pair at the end edge")
-        << q(u"x") + pairs << qsizetype(20) << TextSpan{0, 71};
+        << q(u"x") + pairs << qsizetype(20) << TextWindow{{0, 71}};
 }
 
 void TextWindowTest::window()
 {
     QFETCH(QString, text);
     QFETCH(qsizetype, caret);
-    QFETCH(TextSpan, expected);
-    const TextSpan span = corvane::windowAround(text, caret, kSmall);
-    QCOMPARE(span.start, expected.start);
-    QCOMPARE(span.end, expected.end);
+    QFETCH(TextWindow, expected);
+    const TextWindow window = corvane::windowAround(text, caret, kSmall);
+    QCOMPARE(window.span.start, expected.span.start);
+    QCOMPARE(window.span.end, expected.span.end);
+    QCOMPARE(window.startAtLineBreaks, expected.startAtLineBreaks);
+    QCOMPARE(window.endAtLineBreaks, expected.endAtLineBreaks);
 }
 
 // The boxes' own limits on the worked example of the header.
 void TextWindowTest::windowOfTheBoxes()
 {
     const QString digits(100'000, u'7');
-    const TextSpan span = corvane::windowAround(digits, 60'000, corvane::kBoxWindow);
-    QCOMPARE(span.start, qsizetype(43'616));
-    QCOMPARE(span.end, qsizetype(76'384));
+    const TextWindow window = corvane::windowAround(digits, 60'000, corvane::kBoxWindow);
+    QCOMPARE(window.span.start, qsizetype(43'616));
+    QCOMPARE(window.span.end, qsizetype(76'384));
+    QVERIFY(!window.startAtLineBreaks && !window.endAtLineBreaks);
 }
 
 QTEST_GUILESS_MAIN(TextWindowTest)

@@ -166,6 +166,31 @@ QMimeData* offered(Offer offer)
     return data;
 }
 
+// What became of an entry of a box's context menu that a test chose.
+enum class MenuEntry { noMenu, missing, disabled, chosen };
+
+// Opens the context menu of `target` at the caret, as the menu key does, and clicks the
+// entry whose object name is `name` if it is enabled; otherwise closes the menu.
+MenuEntry chooseFromContextMenu(EditBox* target, const QString& name)
+{
+    const QPoint at = target->cursorRect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        return MenuEntry::noMenu;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == name)
+            chosen = action;
+    if (!chosen || !chosen->isEnabled()) {
+        menu->close();
+        return chosen ? MenuEntry::disabled : MenuEntry::missing;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+    return MenuEntry::chosen;
+}
+
 // Brings `data` into `target` by `way`, as the user would; the clipboard gets `data`
 // except for a drop, which brings it itself.
 void bringIn(EditBox* target, WayIn way, QMimeData* data)
@@ -181,17 +206,8 @@ void bringIn(EditBox* target, WayIn way, QMimeData* data)
         break;
     case WayIn::contextMenu: {
         QApplication::clipboard()->setMimeData(data);
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, target->cursorRect().center(),
-                                target->mapToGlobal(target->cursorRect().center()));
-        QApplication::sendEvent(target, &event);
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QAction* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"));
-        QVERIFY(paste);
-        if (paste->isEnabled())
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        else
-            menu->close();
+        const MenuEntry paste = chooseFromContextMenu(target, QStringLiteral("edit-paste"));
+        QVERIFY(paste == MenuEntry::chosen || paste == MenuEntry::disabled);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         break;
     }
@@ -233,21 +249,7 @@ bool give(EditBox* target, CommandWay way, const char* name)
         QTest::keySequence(target, QKeySequence::keyBindings(key).constFirst());
         return true;
     }
-    const QPoint at = target->cursorRect().center();
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
-    QApplication::sendEvent(target, &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-        return false;
-    QAction* chosen = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->objectName() == command)
-            chosen = action;
-    const bool given = chosen && chosen->isEnabled();
-    if (given)
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
-    else
-        menu->close();
+    const bool given = chooseFromContextMenu(target, command) == MenuEntry::chosen;
     return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }) && given;
 }
 

@@ -257,7 +257,12 @@ spy_pid=$!
 spying() { grep -q 'window state' "$work/notice_state.log"; }
 wait_until 10 spying || fail "cannot watch the notice's state"
 xdotool windowminimize "$notice"
-was_minimized() { grep -q 'Iconic' "$work/notice_state.log"; }
+# xprop prints the state once when it starts and again at each change, reading it only
+# then: the notice may be back by that time, so a second print counts as Iconic did.
+was_minimized() {
+    grep -q 'Iconic' "$work/notice_state.log" ||
+        (( $(grep -c 'window state' "$work/notice_state.log") > 1 ))
+}
 wait_until 10 was_minimized || fail "the window manager did not minimize the notice"
 notice_back() { [[ $(notice_window) == "$notice" ]] && active_is "$notice"; }
 wait_until 10 notice_back || fail "the notice stayed minimized"

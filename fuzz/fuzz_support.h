@@ -2,46 +2,21 @@
 // patterns so that a finding can be read and replayed.
 #pragma once
 
+#include "float_bits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace fuzz {
 
-inline std::string hex(std::uint64_t value, int digits) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string out = "0x";
-    for (int i = digits - 1; i >= 0; --i) out += kDigits[(value >> (4 * i)) & 0xFu];
-    return out;
-}
-
-inline std::uint32_t bitsOf(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline std::uint64_t bitsOf(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-inline float singleFromBits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-inline double doubleFromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using float_bits::bitsOf;
+using float_bits::doubleFromBits;
+using float_bits::hex;
+using float_bits::singleFromBits;
 
 // A text as a C string literal; long texts are shortened in the middle.
 inline std::string quoted(std::string_view text) {

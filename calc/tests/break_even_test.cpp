@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
 #include "plain_month.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,11 +115,7 @@ Plain simulateEveryMonth(std::int32_t premium, std::int32_t years, float payout,
     return {std::int64_t{years} * 12 + drawdown, balance, notice};
 }
 
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using float_bits::bitsOf;
 
 // The check equation for a simulated run; its total shows the balance to 13 digits.
 std::string equationOf(const Plain& run, float payout) {

@@ -3,6 +3,7 @@
 //
 // The seed is printed with every mismatch; set CORVANE_DIFF_SEED (decimal or 0x-hex) to
 // replay a run. Each test mixes its own name into the seed, so one seed replays them all.
+#include "float_bits.h"
 #include "reference.h"
 
 #include <calc/calc.h>
@@ -11,10 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <iomanip>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,29 +32,11 @@ std::uint64_t runSeed() {
 // Bit patterns and printing.
 // ---------------------------------------------------------------------------------------
 
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using float_bits::bitsOf;
+using float_bits::doubleFromBits;
+using float_bits::hex;
+using float_bits::singleFromBits;
 
-float singleFromBits(std::uint32_t bits) {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double doubleFromBits(std::uint64_t bits) {
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-std::string hex(std::uint64_t value, int width) {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::uppercase << std::setw(width) << std::setfill('0') << value;
-    return out.str();
-}
 std::string hex32(std::uint32_t bits) { return hex(bits, 8); }
 std::string hex64(std::uint64_t bits) { return hex(bits, 16); }
 

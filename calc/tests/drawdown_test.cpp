@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -67,13 +67,7 @@ Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float payout, f
     return run;
 }
 
-std::string hexBits(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bits));
-    return text;
-}
+std::string hexBits(float value) { return float_bits::hex(float_bits::bitsOf(value), 8); }
 
 // Texts that read back as exactly the Single given (nine significant digits suffice).
 std::string textOf(float value) {

@@ -20,9 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iomanip>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +32,7 @@
 #endif
 
 #include "extended_soft.h"
+#include "float_bits.h"
 #include "wide_arith.h"
 #if LDBL_MANT_DIG == 64 && (defined(__i386__) || defined(__x86_64__))
 #define HAVE_X87_BACKEND 1
@@ -78,26 +77,11 @@ struct Case {
     Operand a, b;
 };
 
-double doubleFromBits(std::uint64_t bits) {
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-float singleFromBits(std::uint32_t bits) {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-std::uint64_t bitsOf(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using float_bits::bitsOf;
+using float_bits::doubleFromBits;
+using float_bits::hex;
+using float_bits::singleFromBits;
+
 std::int64_t signedFromBits(std::uint64_t bits) {
     std::int64_t value = 0;
     std::memcpy(&value, &bits, sizeof value);
@@ -107,12 +91,6 @@ std::int64_t signedFromBits(std::uint64_t bits) {
 Operand real64(double value) { return {Type::real64, bitsOf(value)}; }
 Operand real64Bits(std::uint64_t bits) { return {Type::real64, bits}; }
 Operand real32Bits(std::uint32_t bits) { return {Type::real32, bits}; }
-
-std::string hex(std::uint64_t value, int digits) {
-    std::ostringstream out;
-    out << "0x" << std::hex << std::uppercase << std::setw(digits) << std::setfill('0') << value;
-    return out.str();
-}
 
 std::string describe(Operand o) {
     switch (o.type) {

@@ -3,19 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
 namespace {
 
-std::uint32_t bitsOf(float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+using float_bits::bitsOf;
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "float_bits.h"
+
 #include <cfenv>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -15,17 +16,8 @@
 
 namespace {
 
-float singleFromBits(std::uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double doubleFromBits(std::uint64_t bits) {
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
+using float_bits::doubleFromBits;
+using float_bits::singleFromBits;
 
 struct SingleCase {
     std::uint32_t bits;

@@ -87,38 +87,10 @@ TEST(BreakEven, RepeatedRunsAreIndependent) {
     EXPECT_EQ(first.noticeDue, again.noticeDue);
 }
 
-// A month-by-month simulation with no shortcuts, in the usual x87 mode of this platform:
-// every operation rounded to Extended, stored as double, assigned to float.
-struct Plain {
-    std::int64_t totalMonths;
-    float balance;
-    bool notice;
-};
-
-Plain simulateEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate) {
-    const plain::Account account(payout, rate);
-    float balance = 0.0f;
-    for (std::int32_t y = 1; y <= years; ++y) {
-        balance = plain::Account::payIn(balance, premium);
-        for (int m = 0; m < 12; ++m) balance = account.month(balance);
-    }
-    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    std::int64_t drawdown = 0;
-    bool notice = false;
-    while (balance > payout) {
-        balance = account.month(balance);
-        if (++drawdown == horizon) {
-            notice = true;
-            break;
-        }
-    }
-    return {std::int64_t{years} * 12 + drawdown, balance, notice};
-}
-
 using float_bits::bitsOf;
 
 // The check equation for a simulated run; its total shows the balance to 13 digits.
-std::string equationOf(const Plain& run, float payout) {
+std::string equationOf(const plain::Stepped& run, float payout) {
     const auto months = static_cast<std::int32_t>(run.totalMonths);
     const auto received = static_cast<float>(
         static_cast<double>(static_cast<long double>(static_cast<double>(months)) * payout));
@@ -147,7 +119,7 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
         const std::string payoutText = calc::doubleToText(payout), rateText = calc::doubleToText(rate);
         // Texts with 13 digits may not give back the same Single: simulate what is read.
         const float payoutRead = calc::textToSingle(payoutText), rateRead = calc::textToSingle(rateText);
-        const Plain expected = simulateEveryMonth(premium, years, payoutRead, rateRead);
+        const plain::Stepped expected = plain::stepEveryMonth(premium, years, payoutRead, rateRead);
         const auto r = calc::runBreakEven(std::to_string(premium), std::to_string(years),
                                           payoutText, rateText);
         const std::string inputs = "seed " + std::to_string(seed) + " case " + std::to_string(i) +
@@ -174,7 +146,7 @@ TEST(BreakEven, CreepingBalancesAgreeWithCountingEveryMonth) {
         const std::int32_t years = yearsDist(rng);
         const char* rate = rates[rng() % std::size(rates)];
         const char* payout = payouts[rng() % std::size(payouts)];
-        const Plain expected = simulateEveryMonth(0, years, calc::textToSingle(payout),
+        const plain::Stepped expected = plain::stepEveryMonth(0, years, calc::textToSingle(payout),
                                                   calc::textToSingle(rate));
         const auto r = calc::runBreakEven("0", std::to_string(years), payout, rate);
         const std::string inputs = "seed " + std::to_string(seed) + " case " + std::to_string(i) +
@@ -309,8 +281,9 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const float payout = calc::textToSingle(row.payout);
-        const Plain expected = simulateEveryMonth(calc::textToInteger(row.premium), calc::textToInteger(row.years),
-                                                  payout, calc::textToSingle(row.rate));
+        const plain::Stepped expected =
+            plain::stepEveryMonth(calc::textToInteger(row.premium), calc::textToInteger(row.years),
+                                  payout, calc::textToSingle(row.rate));
         const auto r = calc::runBreakEven(row.premium, row.years, row.payout, row.rate);
         EXPECT_EQ(r.balance, calc::singleToText(expected.balance)) << "balance bits " << bitsOf(expected.balance);
         EXPECT_EQ(r.checkEquation, equationOf(expected, payout));

@@ -28,45 +28,6 @@ constexpr bool kHaveX87 = true;
 constexpr bool kHaveX87 = false;
 #endif
 
-struct Stepped {
-    bool finished = false;  // false: more months than the budget
-    std::int64_t steppedMonths = 0;
-    std::int64_t totalMonths = 0;
-    float balance = 0.0f;
-    bool notice = false;
-};
-
-// Every month, one by one: the payment years, then the drawdown until the balance is no
-// longer above the payout or the month count reaches the horizon.
-Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
-                       std::int64_t budget) {
-    const plain::Account account(payout, rate);
-    Stepped run;
-    float balance = 0.0f;
-    for (std::int32_t y = 1; y <= years; ++y) {
-        balance = plain::Account::payIn(balance, premium);
-        for (int m = 0; m < 12; ++m) balance = account.month(balance);
-    }
-    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    std::int64_t drawdown = 0;
-    while (balance > payout) {
-        if (drawdown == budget) {
-            run.steppedMonths = drawdown;
-            return run;
-        }
-        balance = account.month(balance);
-        if (++drawdown == horizon) {
-            run.notice = true;
-            break;
-        }
-    }
-    run.finished = true;
-    run.steppedMonths = drawdown;
-    run.totalMonths = std::int64_t{years} * 12 + drawdown;
-    run.balance = balance;
-    return run;
-}
-
 std::string hexBits(float value) { return float_bits::hex(float_bits::bitsOf(value), 8); }
 
 // Texts that read back as exactly the Single given (nine significant digits suffice).
@@ -85,7 +46,8 @@ struct Input {
 
 // Compares the calculation with stepping; the check equation carries the month count and
 // the balance, its total the balance to thirteen digits.
-void expectSameAsStepping(const Input& in, const Stepped& expected, const std::string& where) {
+void expectSameAsStepping(const Input& in, const plain::Stepped& expected,
+                          const std::string& where) {
     const std::string payoutText = textOf(in.payout), rateText = textOf(in.rate);
     const auto r = calc::runBreakEven(std::to_string(in.premium), std::to_string(in.years),
                                       payoutText, rateText);
@@ -182,8 +144,8 @@ TEST(Drawdown, AgreesWithSteppingOnAdversarialInputs) {
         read.rate = calc::textToSingle(textOf(in.rate));
         // Far horizons count only where the drawdown ends early.
         const std::int64_t budget = read.years < -800000 ? kBudget / 50 : kBudget;
-        const Stepped expected =
-            stepEveryMonth(read.premium, read.years, read.payout, read.rate, budget);
+        const plain::Stepped expected =
+            plain::stepEveryMonth(read.premium, read.years, read.payout, read.rate, budget);
         stepped += expected.steppedMonths;
         if (!expected.finished) continue;
         ++compared;
@@ -221,8 +183,9 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         {"negative rate, fixed point", {0, -800000, -1.0f, -0.01f}},
     };
     for (const Row& row : rows) {
-        const Stepped expected =
-            stepEveryMonth(row.in.premium, row.in.years, row.in.payout, row.in.rate, 20'000'000);
+        const plain::Stepped expected =
+            plain::stepEveryMonth(row.in.premium, row.in.years, row.in.payout, row.in.rate,
+                                  20'000'000);
         ASSERT_TRUE(expected.finished) << row.name;
         expectSameAsStepping(row.in, expected, row.name);
     }
@@ -237,7 +200,8 @@ TEST(DrawdownSlow, AgreesWithSteppingOnVeryLongDrawdowns) {
         {0, -80'000'000, -1.0f, -2399.9999f},  // two-month swing creeping for a billion months
     };
     for (const Input& in : rows) {
-        const Stepped expected = stepEveryMonth(in.premium, in.years, in.payout, in.rate, 1'000'000'000);
+        const plain::Stepped expected =
+            plain::stepEveryMonth(in.premium, in.years, in.payout, in.rate, 1'000'000'000);
         ASSERT_TRUE(expected.finished);
         expectSameAsStepping(in, expected, "slow row");
     }

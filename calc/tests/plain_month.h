@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace plain {
 
@@ -30,5 +31,45 @@ struct Account {
     float payout;
     double factor;
 };
+
+// A whole run counted month by month, or as far as a budget of drawdown months allows.
+struct Stepped {
+    bool finished = false;  // false: more months than the budget
+    std::int64_t steppedMonths = 0;  // of the drawdown
+    std::int64_t totalMonths = 0;
+    float balance = 0.0f;
+    bool notice = false;  // the horizon reached
+};
+
+// Every month, one by one: the payment years, then the drawdown until the balance is no
+// longer above the payout or the month count reaches the horizon.
+inline Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
+                              std::int64_t budget = std::numeric_limits<std::int64_t>::max()) {
+    const Account account(payout, rate);
+    Stepped run;
+    float balance = 0.0f;
+    for (std::int32_t y = 1; y <= years; ++y) {
+        balance = Account::payIn(balance, premium);
+        for (int m = 0; m < 12; ++m) balance = account.month(balance);
+    }
+    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
+    std::int64_t drawdown = 0;
+    while (balance > payout) {
+        if (drawdown == budget) {
+            run.steppedMonths = drawdown;
+            return run;
+        }
+        balance = account.month(balance);
+        if (++drawdown == horizon) {
+            run.notice = true;
+            break;
+        }
+    }
+    run.finished = true;
+    run.steppedMonths = drawdown;
+    run.totalMonths = std::int64_t{years} * 12 + drawdown;
+    run.balance = balance;
+    return run;
+}
 
 }  // namespace plain

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -27,12 +26,9 @@
 #define MPFR_USE_INTMAX_T
 #include <mpfr.h>
 
-#if defined(__x86_64__) || defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include "extended_soft.h"
 #include "float_bits.h"
+#include "foreign_mode.h"
 #include "wide_arith.h"
 #if LDBL_MANT_DIG == 64 && (defined(__i386__) || defined(__x86_64__))
 #define HAVE_X87_BACKEND 1
@@ -659,25 +655,9 @@ TEST(ExtendedBackends, PortableBackendIgnoresTheHostMode) {
         usual.push_back(runBackend<SoftExtended>(cases.back()));
     }
     std::vector<Outcome> foreign;
-    ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
-#if defined(__x86_64__) || defined(__SSE__)
-    const unsigned int savedMxcsr = _mm_getcsr();
-    _mm_setcsr((savedMxcsr & ~0x6000u) | 0x4000u | 0x8000u | 0x0040u);  // upward, FTZ, DAZ
-#endif
-#if defined(__i386__) || defined(__x86_64__)
-    std::uint16_t savedControlWord = 0;
-    asm volatile("fnstcw %0" : "=m"(savedControlWord));
-    const std::uint16_t doublePrecisionUpward = 0x0A7F;
-    asm volatile("fldcw %0" : : "m"(doublePrecisionUpward));
-#endif
-    for (const Case& c : cases) foreign.push_back(runBackend<SoftExtended>(c));
-#if defined(__i386__) || defined(__x86_64__)
-    asm volatile("fldcw %0" : : "m"(savedControlWord));
-#endif
-#if defined(__x86_64__) || defined(__SSE__)
-    _mm_setcsr(savedMxcsr);
-#endif
-    std::fesetround(FE_TONEAREST);
+    inForeignFloatingPointMode([&] {
+        for (const Case& c : cases) foreign.push_back(runBackend<SoftExtended>(c));
+    });
     for (std::size_t i = 0; i < cases.size(); ++i) {
         // The Single is the host's conversion of the Double: not the backend's.
         foreign[i].asSingle = usual[i].asSingle;

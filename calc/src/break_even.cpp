@@ -13,6 +13,7 @@
 
 #include "bits.h"
 #include "drawdown.h"
+#include "payment_years.h"
 #include "extended.h"
 
 namespace calc {
@@ -36,49 +37,34 @@ struct Inputs {
     float rate;
 };
 
-struct Deposit {
-    float balance = 0.0f;
-    std::int64_t drawdownMonths = 0;
-    bool horizonReached = false;
-};
-
 using Observer = std::function<void(const AccountMonths&)>;
 
-// Payment years: the premium at the start of each year, then twelve months.
-float runPaymentYears(std::int32_t years, std::int32_t premium, double factor, float payout,
-                      const Observer& observer) {
-    float balance = 0.0f;
-    std::int64_t monthCount = 0;
-    for (std::int32_t year = 1; year <= years; ++year) {
-        balance = toSingle(Extended(balance) + Extended(premium));
-        for (int month = 0; month < 12; ++month) {
-            balance = detail::monthStep(balance, factor, payout);
-            ++monthCount;
-            if (observer) observer(AccountMonths{monthCount, 1, AccountPhase::payment, balance});
-        }
+// The payment years `from` to `to` (0 <= from <= to), for the observer months from
+// `from` × 12 on.
+float runPaymentYears(float balance, std::int64_t from, std::int64_t to, const Inputs& in,
+                      double factor, const Observer& observer) {
+    detail::PaymentObserver months;
+    if (observer) {
+        months = [&](std::int64_t paid, std::int64_t count, float landed) {
+            observer(AccountMonths{from * 12 + paid, count, AccountPhase::payment, landed});
+        };
     }
-    return balance;
+    return detail::runPaymentYears(balance, to - from, in.premium, factor, in.payout, months);
 }
 
-// Drawdown months after the payment years, while the balance stays above the payout, up to
-// the hundred-year horizon (drawdown.cpp). `paidMonths` only numbers the months for the
-// observer.
-Deposit runDrawdown(float balance, std::int32_t years, double factor, float payout,
-                    std::int64_t paidMonths, const Observer& observer) {
-    const double horizon =
-        (Extended((Extended(kHorizonYears) - Extended(years)).toDouble()) * Extended(kMonthsPerYear))
-            .toDouble();
-    // A whole number of months, at least 12: the month count reaches it exactly.
-    const auto horizonMonths = static_cast<std::int64_t>(horizon);
+// The drawdown months after the payment years, while the balance stays above the payout, up
+// to `horizonMonths` (drawdown.cpp). `paidMonths` only numbers the months for the observer.
+detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor,
+                             float payout, std::int64_t paidMonths, const Observer& observer) {
     detail::DrawdownObserver months;
     if (observer) {
         months = [&](std::int64_t drawdownMonths, std::int64_t count, float landed) {
+            // A drawdown that never ends is told up to the step that shows it.
+            if (drawdownMonths == detail::kEndless) return;
             observer(AccountMonths{paidMonths + drawdownMonths, count, AccountPhase::drawdown, landed});
         };
     }
-    const detail::Drawdown drawdown =
-        detail::runDrawdown(balance, horizonMonths, factor, payout, months);
-    return {drawdown.balance, drawdown.months, drawdown.horizonReached};
+    return detail::runDrawdown(balance, horizonMonths, factor, payout, months);
 }
 
 std::string timeText(std::int32_t totalMonths) {
@@ -95,20 +81,36 @@ std::string timeText(std::int32_t totalMonths) {
     const float monthlyRate = toSingle(Extended(in.rate) / Extended(kPercentPerYearToMonthly));
     const double factor = (Extended(static_cast<double>(monthlyRate)) + Extended(1.0)).toDouble();
 
-    std::int32_t totalMonths = 0;
-    Deposit deposit;
-    if (in.years >= kHorizonYearsInt) {
-        // A hundred payment years already reach the horizon: the state there is the answer.
-        deposit.balance = runPaymentYears(kHorizonYearsInt, in.premium, factor, in.payout, observer);
-        deposit.horizonReached = in.years > kHorizonYearsInt || deposit.balance > in.payout;
-        totalMonths = kHorizonMonths;
+    // Payment years: the hundred-year mark first (its balance is the answer where the
+    // drawdown never ends), then the rest.
+    const std::int64_t years = std::max(in.years, 0);
+    const std::int64_t yearsToMark = std::min<std::int64_t>(years, kHorizonYearsInt);
+    const float atMark = runPaymentYears(0.0f, 0, yearsToMark, in, factor, observer);
+    const float paidIn = runPaymentYears(atMark, yearsToMark, years, in, factor, observer);
+
+    // The drawdown ends at the horizon of (100 - years) × 12 months, counted after the month.
+    // From a hundred payment years on no month count reaches it: there only a drawdown that
+    // never ends is stopped, and it reaches kEndless.
+    std::int64_t horizonMonths = detail::kEndless;
+    if (in.years < kHorizonYearsInt) {
+        const double horizon =
+            (Extended((Extended(kHorizonYears) - Extended(in.years)).toDouble()) * Extended(kMonthsPerYear))
+                .toDouble();
+        // A whole number of months, at least 12: the month count reaches it exactly.
+        horizonMonths = static_cast<std::int64_t>(horizon);
+    }
+    const detail::Drawdown drawdown =
+        runDrawdown(paidIn, horizonMonths, factor, in.payout, years * 12, observer);
+
+    float balance = drawdown.balance;
+    std::int32_t totalMonths = kHorizonMonths;
+    if (in.years >= kHorizonYearsInt && drawdown.horizonReached) {
+        // The deposit never runs dry: the state at the hundred-year mark is the answer.
+        balance = atMark;
     } else {
-        const float paidIn = runPaymentYears(in.years, in.premium, factor, in.payout, observer);
-        const std::int64_t paidMonths = std::int64_t{std::max(in.years, 0)} * 12;
-        deposit = runDrawdown(paidIn, in.years, factor, in.payout, paidMonths, observer);
         const double months =
             (Extended((Extended(in.years) * Extended(kMonthsPerYear)).toDouble()) +
-             Extended(deposit.drawdownMonths))
+             Extended(drawdown.months))
                 .toDouble();
         // Cut toward zero to 64 bits; the low 32 bits are the count.
         const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(months));
@@ -118,16 +120,16 @@ std::string timeText(std::int32_t totalMonths) {
     const float totalReceived =
         toSingle(Extended(static_cast<double>(totalMonths)) * Extended(in.payout));
     const double checkTotal =
-        (Extended(static_cast<double>(totalReceived)) + Extended(static_cast<double>(deposit.balance)))
+        (Extended(static_cast<double>(totalReceived)) + Extended(static_cast<double>(balance)))
             .toDouble();
 
     BreakEvenResult result;
     result.totalReceived = singleToText(totalReceived);
-    result.balance = singleToText(deposit.balance);
+    result.balance = singleToText(balance);
     result.breakEvenTime = timeText(totalMonths);
     result.checkEquation = integerToText(totalMonths) + "*" + singleToText(in.payout) + "+" +
                            result.balance + "=" + doubleToText(checkTotal);
-    result.noticeDue = deposit.horizonReached;
+    result.noticeDue = drawdown.horizonReached;
     return result;
 }
 

@@ -1,31 +1,12 @@
-// The month step and the drawdown phase of the break-even calculation.
+// The drawdown phase of the break-even calculation.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "extended.h"
+#include "account_step.h"
 
 namespace calc::detail {
-
-// One month, with the two Doubles it goes through: interest on the balance first, then the
-// payout is drawn. Every operation is rounded to Extended and stored as a Double; the new
-// balance is that Double assigned to a Single.
-struct Month {
-    double withInterest;
-    double drawn;
-    float balance;
-};
-
-inline Month monthParts(float balance, double factor, float payout) {
-    const double withInterest = (Extended(balance) * Extended(factor)).toDouble();
-    const double drawn = (Extended(withInterest) - Extended(payout)).toDouble();
-    return {withInterest, drawn, static_cast<float>(drawn)};
-}
-
-inline float monthStep(float balance, double factor, float payout) {
-    return monthParts(balance, factor, payout).balance;
-}
 
 struct Drawdown {
     float balance = 0.0f;
@@ -33,15 +14,21 @@ struct Drawdown {
     bool horizonReached = false;
 };
 
+// A horizon that no drawdown reaches unless it never ends. A month maps the balance
+// monotonically (non-decreasing for a positive factor, non-increasing for a negative one), so
+// until the balance repeats it visits each Single at most once, or twice for a negative
+// factor: a drawdown that ends, ends within 2^34 months; one that reaches this never ends.
+constexpr std::int64_t kEndless = std::int64_t{1} << 62;
+
 // Told about the drawdown as it goes: the month count after a step, how many months the step
 // took (1, or a stretch taken at once), and the balance it left.
 using DrawdownObserver =
     std::function<void(std::int64_t months, std::int64_t count, float balance)>;
 
 // The months after the payment years: while the balance is above the payout, one month at
-// a time, until the month count reaches `horizonMonths` (at least 1). Gives exactly what
-// stepping every month gives, but takes long stretches of months at once; `observer`, when
-// set, hears of every step in order.
+// a time, until the month count reaches `horizonMonths` (at least 1; kEndless for none).
+// Gives exactly what stepping every month gives, but takes long stretches of months at once;
+// `observer`, when set, hears of every step in order.
 Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, float payout,
                      const DrawdownObserver& observer = {});
 

@@ -56,13 +56,28 @@ const Case kCases[] = {
     // it as it is.
     {"NaN balance ends the drawdown", "0", "0", "-1", "1e39",
      "-1", "1.#QNAN", "0年1月", "1*-1+1.#QNAN=-1.#IND", false},
-    // A hundred payment years or more: the state at the end of the hundredth year.
+    // A hundred payment years or more: every year is paid, then the drawdown; where it ends
+    // by itself its figures are the answer, whatever the number of years.
     {"hundred years, drawn down", "1000", "100", "100", "2.8",
      "120000", "-101564", "100年", "1200*100+-101564=18436.0703125", false},
+    {"hundred years, no interest", "1000", "100", "50", "",
+     "99950", "50", "166年7月", "1999*50+50=100000", false},
+    {"below the payout after the last year", "1000", "101", "100", "2.8",
+     "121200", "-104632", "101年", "1212*100+-104632=16568.3515625", false},
+    {"three hundred years of drawdown", "1000", "120", "24.93", "",
+     "119988", "13.239", "401年1月", "4813*24.93+13.239=120001.3327866", false},
+    // The month count of two billion payment years, cut to its low 32 bits as Doubles are.
+    {"more than a hundred years", "1000", "2147483647", "100", "2.8",
+     "-1200", "-1.#INF", "0年-12月", "-12*100+-1.#INF=-1.#INF", false},
+    // A drawdown that never ends: the state after a hundred payment years, as at the horizon.
     {"hundred years, balance left", "1000", "100", "1", "2.8",
      "1200", "551458", "100年", "1200*1+551458=552658.4375", true},
-    {"more than a hundred years", "1000", "2147483647", "100", "2.8",
-     "120000", "-101564", "100年", "1200*100+-101564=18436.0703125", true},
+    {"hundred years, the deposit outgrows the payout", "1000", "100", "24.93", "2.8",
+     "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
+    {"hundred and twenty years, the deposit outgrows the payout", "1000", "120", "24.93", "2.8",
+     "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
+    {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8",
+     "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８",
      "18822.2", "2.99671", "62年11月", "755*24.93+2.99671=18825.14710283", false},
 };
@@ -168,14 +183,19 @@ EveryMonth recordEveryMonth(std::int32_t premium, std::int32_t years, float payo
     const plain::Account account(payout, rate);
     EveryMonth record;
     float balance = 0.0f;
-    for (std::int32_t y = 1; y <= std::min(years, 100); ++y) {
+    for (std::int32_t y = 1; y <= years; ++y) {
         balance = plain::Account::payIn(balance, premium);
         for (int m = 0; m < 12; ++m) record.balances.push_back(balance = account.month(balance));
     }
     record.paymentMonths = static_cast<std::int64_t>(record.balances.size());
+    // Up to the horizon, or with no horizon until the balance repeats the one of two months
+    // before: from there the drawdown never ends.
     const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    for (std::int64_t drawdown = 1; years < 100 && balance > payout && drawdown <= horizon; ++drawdown)
+    for (std::int64_t drawdown = 1; balance > payout && (years >= 100 || drawdown <= horizon); ++drawdown) {
         record.balances.push_back(balance = account.month(balance));
+        const std::size_t size = record.balances.size();
+        if (years >= 100 && drawdown >= 2 && bitsOf(balance) == bitsOf(record.balances[size - 3])) break;
+    }
     return record;
 }
 
@@ -193,8 +213,8 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
     const Row rows[] = {
         {"defaults", 1000, 10, "24.93", "2.8", 755},
         {"no payment years", 1000, 0, "24.93", "2.8", 0},
-        {"hundred years, balance left", 1000, 100, "1", "2.8", 1200},
-        {"more than a hundred years", 1000, 400, "100", "2.8", 1200},
+        {"hundred years, balance left", 1000, 100, "1", "2.8", 1300},
+        {"more than a hundred years", 1000, 400, "100", "2.8", 4800},
         // 1200 months: two counted, then the swing to the horizon as one entry.
         {"two-month swing jumps to the horizon", 0, 0, "-1", "-2400", 3},
         // 241200 months: the balance grows to infinity in about 38000, then stays there.
@@ -220,7 +240,13 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
                 ASSERT_EQ(bitsOf(e.balance), bitsOf(every.balances[static_cast<std::size_t>(month - 1)]))
                     << "month " << month;
             });
-        EXPECT_EQ(month, static_cast<std::int64_t>(every.balances.size()));
+        // A drawdown that never ends is told up to the step that shows it; the reference
+        // counts on to the month that repeats.
+        if (row.years >= 100 && r.noticeDue) {
+            EXPECT_GE(month, every.paymentMonths);
+        } else {
+            EXPECT_EQ(month, static_cast<std::int64_t>(every.balances.size()));
+        }
         EXPECT_LE(entries, row.mostEntries);
         const calc::BreakEvenResult plain = calc::runBreakEven(premium, years, row.payout, row.rate);
         EXPECT_EQ(r.checkEquation, plain.checkEquation);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace plain {
@@ -38,31 +39,69 @@ struct Stepped {
     std::int64_t steppedMonths = 0;  // of the drawdown
     std::int64_t totalMonths = 0;
     float balance = 0.0f;
-    bool notice = false;  // the horizon reached
+    bool notice = false;  // the horizon reached, or a drawdown that never ends
 };
 
-// Every month, one by one: the payment years, then the drawdown until the balance is no
-// longer above the payout or the month count reaches the horizon.
+inline bool sameBits(float a, float b) {
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// The balance after the payment years, year by year; from a year that leaves the balance as
+// it found it, bit for bit, every later year does the same. `atMark` gets the balance after
+// the hundredth year, or after the last one when there are fewer.
+inline float payEveryYear(const Account& account, std::int32_t premium, std::int64_t years,
+                          float* atMark = nullptr) {
+    float balance = 0.0f;
+    for (std::int64_t y = 1; y <= years; ++y) {
+        const float start = balance;
+        balance = Account::payIn(balance, premium);
+        for (int m = 0; m < 12; ++m) balance = account.month(balance);
+        if (atMark != nullptr && y <= 100) *atMark = balance;
+        if (sameBits(balance, start)) {
+            if (atMark != nullptr && y < 100) *atMark = balance;
+            break;
+        }
+    }
+    return balance;
+}
+
+// Every month of the drawdown, one by one, after the payment years: until the balance is no
+// longer above the payout, or the month count reaches the horizon of (100 - years) × 12
+// months. From a hundred payment years on no count reaches it; a balance that comes back to
+// the one of two months before repeats for good, so that drawdown never ends, and the state
+// after a hundred payment years is the answer.
 inline Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
                               std::int64_t budget = std::numeric_limits<std::int64_t>::max()) {
     const Account account(payout, rate);
     Stepped run;
-    float balance = 0.0f;
-    for (std::int32_t y = 1; y <= years; ++y) {
-        balance = Account::payIn(balance, premium);
-        for (int m = 0; m < 12; ++m) balance = account.month(balance);
-    }
+    float atMark = 0.0f;
+    float balance = payEveryYear(account, premium, years, &atMark);
     const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
     std::int64_t drawdown = 0;
+    float oneBack = balance, twoBack = balance;
     while (balance > payout) {
         if (drawdown == budget) {
             run.steppedMonths = drawdown;
             return run;
         }
+        twoBack = oneBack;
+        oneBack = balance;
         balance = account.month(balance);
-        if (++drawdown == horizon) {
+        ++drawdown;
+        if (years < 100 && drawdown == horizon) {
             run.notice = true;
             break;
+        }
+        if (years >= 100 && drawdown >= 2 && sameBits(balance, twoBack)) {
+            run.finished = true;
+            run.notice = true;
+            run.steppedMonths = drawdown;
+            run.totalMonths = 1200;
+            run.balance = atMark;
+            return run;
         }
     }
     run.finished = true;

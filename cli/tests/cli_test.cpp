@@ -164,7 +164,7 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
     };
     const Case cases[] = {
         {"defaults", "1000\t10\t24.93\t2.8\n", 755, 120, 755},
-        {"hundred years", "1000\t100\t1\t2.8\n", 1200, 1200, 1200},
+        {"more than a hundred years", "1000\t120\t24.93\t\n", 4813, 1440, 4813},
         // 25769804976 months in all; the balance is infinite after about 35000 of them.
         {"far horizon", "0\t-2147483648\t-1\t2.8\n", 25769804976LL, 0, 40000},
     };

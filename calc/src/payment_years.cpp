@@ -1,0 +1,96 @@
+// The payment years: a year pays in the premium, then takes twelve months. Payment years run
+// up to 2147483647, that is up to 2.6 × 10^10 months, so stepping every year could freeze
+// the window; the jumps below are taken only where they provably land on the balance that
+// taking every year lands on, and everywhere else the years are taken one by one.
+//
+// A year maps the balance at its start monotonically to the balance at its end: adding the
+// premium and each rounding are non-decreasing, and a month is non-decreasing for a positive
+// factor and non-increasing for a negative one, so twelve of them are non-decreasing. So year
+// by year the balance is monotone: it settles on a fixed point, runs to an infinity, or
+// becomes a NaN and stays one. The jumps:
+//
+// 1. A run of years (runs.cpp): the premium and the twelve months as one cycle, repeated
+//    while each year moves the balance by the same number of ulps.
+// 2. Growth to infinity (runs.cpp), with the premium as part of the year.
+// 3. A fixed point. A year that leaves the balance as it found it, bit for bit, leaves it so
+//    every year after: every later year starts from the same balance.
+#include "payment_years.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "account_step.h"
+#include "runs.h"
+
+namespace calc::detail {
+namespace {
+
+constexpr int kMonthsPerYear = 12;
+// Looking for a run costs about as much as two years taken one by one; where runs come out
+// shorter than a few dozen years, the pause between looks grows up to this.
+constexpr int kLongestPause = 255;
+constexpr std::int64_t kWorthwhileRunYears = 32;
+
+}  // namespace
+
+float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, double factor,
+                      float payout, const PaymentObserver& observer) {
+    AccountStep cycle[1 + kMonthsPerYear];
+    cycle[0] = payInAsStep(premium);
+    for (int month = 1; month <= kMonthsPerYear; ++month) cycle[month] = AccountStep{factor, payout, false};
+    RunFinder runs(cycle, 1 + kMonthsPerYear);
+
+    std::int64_t done = 0;  // years taken
+    int pause = 0, pauseLeft = 0;
+    // The sign and exponent bits up to which growth was checked: worth checking again once
+    // the magnitude has doubled, or the sign has changed.
+    std::uint32_t growthCheckedAt = 0;
+    // Tells the observer of years taken at once.
+    auto tellYears = [&](std::int64_t count) {
+        if (observer && count > 0) observer(done * kMonthsPerYear, count * kMonthsPerYear, balance);
+    };
+    while (done < years) {
+        const std::int64_t yearsLeft = years - done;
+        if (pauseLeft > 0) {
+            --pauseLeft;
+        } else {
+            const std::uint32_t signAndExponent = bitsOf(balance) & 0xFF800000u;
+            if ((signAndExponent ^ growthCheckedAt) >> 31 != 0 || signAndExponent > growthCheckedAt) {
+                growthCheckedAt = signAndExponent;
+                if (passesLargestWithin(balance, yearlyGrowthBelow(balance, factor, payout, premium), yearsLeft)) {
+                    balance = std::copysign(HUGE_VALF, balance);
+                    done = years;
+                    tellYears(yearsLeft);
+                    break;
+                }
+            }
+            const Run run = runs.find(balance, yearsLeft * (1 + kMonthsPerYear));
+            const std::int64_t runYears = run.steps / (1 + kMonthsPerYear);
+            pause = runYears >= kWorthwhileRunYears ? 0 : std::min(2 * pause + 3, kLongestPause);
+            pauseLeft = pause;
+            if (runYears > 0) {
+                balance = run.balance;
+                done += runYears;
+                tellYears(runYears);
+                continue;
+            }
+        }
+        // One year, step by step.
+        const float start = balance;
+        balance = payInStep(balance, premium);
+        for (int month = 1; month <= kMonthsPerYear; ++month) {
+            balance = monthStep(balance, factor, payout);
+            if (observer) observer(done * kMonthsPerYear + month, 1, balance);
+        }
+        ++done;
+        if (bitsOf(balance) == bitsOf(start)) {
+            const std::int64_t repeated = years - done;
+            done = years;
+            tellYears(repeated);
+        }
+    }
+    return balance;
+}
+
+}  // namespace calc::detail

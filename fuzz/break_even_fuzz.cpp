@@ -6,9 +6,10 @@
 // Checked on every input: the time text, the totals and the check equation are made of one
 // another (the equation's count is the time's months, its payout and balance are the
 // payout read and the balance shown, its total is their sum to within the six-digit
-// writing); the notice comes only with a hundred years. Where the horizon is at most
-// kCountedMonths months, everything agrees with counting every month. That the call
-// returns promptly is the fuzzer's time cap (-timeout) and the replay's test timeout.
+// writing); the notice comes only with a hundred years. Where counting every month takes at
+// most kCountedMonths months (the payment years included, whatever their number), everything
+// agrees with it. That the call returns promptly is the fuzzer's time cap (-timeout) and the
+// replay's test timeout.
 #include <calc/calc.h>
 
 #include "fuzz_support.h"
@@ -111,22 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("the equation's total " + fuzz::quoted(total) + " is not the sum of its parts");
     }
 
-    // 2. Counting every month, where the horizon is short enough.
+    // 2. Counting every month, where that is short enough.
     const std::int32_t premium = calc::textToInteger(texts[0]);
     const std::int32_t years = calc::textToInteger(texts[1]);
-    if (years >= 100 || (100 - std::int64_t{years}) * 12 > kCountedMonths) return 0;
     const float rate = calc::textToSingle(texts[3]);
-    const fuzz::CountedRun counted = fuzz::countEveryMonth(premium, years, payout, rate);
-    const auto countedMonths = static_cast<std::int32_t>(counted.totalMonths);
+    const fuzz::CountedRun counted = fuzz::countEveryMonth(premium, years, payout, rate, kCountedMonths);
+    if (!counted.finished) return 0;
+    const auto countedMonths = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(counted.totalMonths) & 0xFFFFFFFFu));
     const std::string equation = calc::integerToText(countedMonths) + "*" + calc::singleToText(payout) +
                                  "+" + calc::singleToText(counted.balance) + "=" +
                                  calc::doubleToText(counted.checkTotal);
     if (r.checkEquation != equation || r.noticeDue != counted.notice ||
         r.totalReceived != calc::singleToText(counted.totalReceived) ||
-        r.breakEvenTime != timeText(counted.totalMonths))
+        r.breakEvenTime != timeText(countedMonths))
         fail("counting every month gives {" + fuzz::quoted(calc::singleToText(counted.totalReceived)) +
              ", balance " + fuzz::hex(fuzz::bitsOf(counted.balance), 8) + ", " +
-             fuzz::quoted(timeText(counted.totalMonths)) + ", " + fuzz::quoted(equation) +
+             fuzz::quoted(timeText(countedMonths)) + ", " + fuzz::quoted(equation) +
              (counted.notice ? ", notice}" : "}"));
     return 0;
 }

@@ -71,29 +71,54 @@ float receivedIn(std::int32_t months, float payout) {
     return single(extended(static_cast<double>(months), Op::mul, payout));
 }
 
-CountedRun countEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate) {
+CountedRun countEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
+                           std::int64_t budget) {
     const float monthlyRate = single(extended(rate, Op::div, 1200.0));
     const double factor = extended(static_cast<double>(monthlyRate), Op::add, 1.0);
     auto month = [&](float balance) {
         const double grown = extended(balance, Op::mul, factor);
         return single(extended(grown, Op::sub, payout));
     };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     CountedRun run;
+    std::int64_t counted = 0;
+    float atMark = 0.0f;
     for (std::int32_t year = 1; year <= years; ++year) {
+        if ((counted += 12) > budget) return run;
+        const float start = run.balance;
         run.balance = single(extended(run.balance, Op::add, static_cast<double>(premium)));
         for (int m = 0; m < 12; ++m) run.balance = month(run.balance);
-    }
-    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    std::int64_t drawdown = 0;
-    while (run.balance > payout) {
-        run.balance = month(run.balance);
-        if (++drawdown == horizon) {
-            run.notice = true;
+        if (year <= 100) atMark = run.balance;
+        if (same(run.balance, start)) {
+            if (year < 100) atMark = run.balance;
             break;
         }
     }
-    run.totalMonths = std::int64_t{years} * 12 + drawdown;
-    run.totalReceived = receivedIn(static_cast<std::int32_t>(run.totalMonths), payout);
+    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
+    std::int64_t drawdown = 0;
+    float oneBack = run.balance, twoBack = run.balance;
+    while (run.balance > payout) {
+        if (++counted > budget) return run;
+        twoBack = oneBack;
+        oneBack = run.balance;
+        run.balance = month(run.balance);
+        ++drawdown;
+        if (years < 100 && drawdown == horizon) {
+            run.notice = true;
+            break;
+        }
+        if (years >= 100 && drawdown >= 2 && same(run.balance, twoBack)) {
+            run.notice = true;
+            run.balance = atMark;
+            break;
+        }
+    }
+    run.finished = true;
+    run.totalMonths = run.notice ? 1200 : std::int64_t{years} * 12 + drawdown;
+    // The count the calculation forms: the Double sum cut to 64 bits, its low 32 bits.
+    run.totalReceived = receivedIn(static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                                       static_cast<std::uint64_t>(run.totalMonths) & 0xFFFFFFFFu)),
+                                   payout);
     run.checkTotal = extended(run.totalReceived, Op::add, run.balance);
     return run;
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
+#include "check_equation.h"
 #include "plain_month.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -104,20 +106,12 @@ TEST(BreakEven, RepeatedRunsAreIndependent) {
 
 using float_bits::bitsOf;
 
-// The check equation for a simulated run; its total shows the balance to 13 digits.
-std::string equationOf(const plain::Stepped& run, float payout) {
-    const auto months = static_cast<std::int32_t>(run.totalMonths);
-    const auto received = static_cast<float>(
-        static_cast<double>(static_cast<long double>(static_cast<double>(months)) * payout));
-    const double total = static_cast<double>(static_cast<long double>(received) + run.balance);
-    return calc::integerToText(months) + "*" + calc::singleToText(payout) + "+" +
-           calc::singleToText(run.balance) + "=" + calc::doubleToText(total);
-}
 
 // The shortcuts (a repeating balance jumps to the horizon) give what counting every month
 // gives: random inputs with horizons short enough to count, among them negative factors,
 // negative payouts and negative payment years, where balances settle or swing.
 TEST(BreakEven, AgreesWithCountingEveryMonth) {
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 20261211;
     std::mt19937_64 rng(seed);
     std::uniform_int_distribution<int> premiumDist(-2000, 5000), yearsDist(-300, 99);
@@ -151,6 +145,7 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
 // a month; the shortcut that takes such runs at once must land where counting lands. Long
 // horizons (negative payment years) give the creep room to run.
 TEST(BreakEven, CreepingBalancesAgreeWithCountingEveryMonth) {
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 7;
     std::mt19937_64 rng(seed);
     const char* rates[] = {"0", "0.0001", "-0.0001", "0.0000715", "-0.0000715", "0.00003",
@@ -203,6 +198,7 @@ EveryMonth recordEveryMonth(std::int32_t premium, std::int32_t years, float payo
 // entry's balance the one that counting every month gives at its last month, and a run
 // taken at once reported as one entry. Also the same results as without an observer.
 TEST(BreakEven, ObserverSeesEveryMonth) {
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     struct Row {
         const char* name;
         std::int32_t premium, years;
@@ -288,6 +284,7 @@ TEST(InputRewrite, DiffersFromReadingStraight) {
 // the lowest normal binade) and on, and a balance that swings in sign under a factor near
 // -1. Horizons end inside such a stretch or beyond it.
 TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     struct Row {
         const char* name;
         const char* premium;

@@ -22,12 +22,6 @@
 
 namespace {
 
-#if defined(__x86_64__) && LDBL_MANT_DIG == 64
-constexpr bool kHaveX87 = true;
-#else
-constexpr bool kHaveX87 = false;
-#endif
-
 std::string hexBits(float value) { return float_bits::hex(float_bits::bitsOf(value), 8); }
 
 // Texts that read back as exactly the Single given (nine significant digits suffice).
@@ -129,7 +123,7 @@ private:
 
 // Random adversarial inputs whose stepping needs at most about ten million months.
 TEST(Drawdown, AgreesWithSteppingOnAdversarialInputs) {
-    if (!kHaveX87) GTEST_SKIP() << "the stepping reference needs the x87 long double";
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     constexpr std::uint64_t kSeed = 20261211;
     constexpr std::int64_t kBudget = 10'000'000;
     constexpr std::int64_t kTotalBudget = 100'000'000;  // months stepped by the reference
@@ -157,7 +151,7 @@ TEST(Drawdown, AgreesWithSteppingOnAdversarialInputs) {
 
 // Hand-picked long drawdowns of every kind, each within ten million months of stepping.
 TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
-    if (!kHaveX87) GTEST_SKIP() << "the stepping reference needs the x87 long double";
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     struct Row {
         const char* name;
         Input in;
@@ -193,7 +187,7 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
 
 // A few drawdowns of a hundred million to a billion months.
 TEST(DrawdownSlow, AgreesWithSteppingOnVeryLongDrawdowns) {
-    if (!kHaveX87) GTEST_SKIP() << "the stepping reference needs the x87 long double";
+    if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const Input rows[] = {
         {0, -10'000'000, -1.0f, 0.0f},         // creep through every binade up to 2^24
         {0, -50'000'000, -1e-30f, 0.00011f},   // tiny rate from a tiny payout

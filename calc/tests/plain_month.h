@@ -4,11 +4,20 @@
 // double` is the x87 format; the tests that rely on it say so.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace plain {
+
+// Whether `long double` is the x87 format here, so that the account below is exact.
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64
+constexpr bool kExact = true;
+#else
+constexpr bool kExact = false;
+#endif
+constexpr const char* kNotExactHere = "the month-by-month reference needs the x87 long double";
 
 struct Account {
     Account(float payout, float rate)
@@ -49,44 +58,40 @@ inline bool sameBits(float a, float b) {
     return x == y;
 }
 
-// The balance after the payment years, year by year; from a year that leaves the balance as
-// it found it, bit for bit, every later year does the same. `atMark` gets the balance after
-// the hundredth year, or after the last one when there are fewer.
-inline float payEveryYear(const Account& account, std::int32_t premium, std::int64_t years,
-                          float* atMark = nullptr) {
-    float balance = 0.0f;
-    for (std::int64_t y = 1; y <= years; ++y) {
-        const float start = balance;
-        balance = Account::payIn(balance, premium);
-        for (int m = 0; m < 12; ++m) balance = account.month(balance);
-        if (atMark != nullptr && y <= 100) *atMark = balance;
-        if (sameBits(balance, start)) {
-            if (atMark != nullptr && y < 100) *atMark = balance;
-            break;
-        }
-    }
-    return balance;
-}
-
-// Every month of the drawdown, one by one, after the payment years: until the balance is no
-// longer above the payout, or the month count reaches the horizon of (100 - years) × 12
-// months. From a hundred payment years on no count reaches it; a balance that comes back to
-// the one of two months before repeats for good, so that drawdown never ends, and the state
-// after a hundred payment years is the answer.
+// The payment years, each but a year that leaves the balance as it found it, bit for bit
+// (every later year does the same), then every month of the drawdown, one by one: until the
+// balance is no longer above the payout, or the month count reaches the horizon of
+// (100 - years) × 12 months. From a hundred payment years on no count reaches it; a balance
+// that comes back to the one of two months before repeats for good, so that drawdown never
+// ends, and the state after a hundred payment years is the answer. At most `budget` months
+// are counted, payment months included.
 inline Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
                               std::int64_t budget = std::numeric_limits<std::int64_t>::max()) {
     const Account account(payout, rate);
     Stepped run;
-    float atMark = 0.0f;
-    float balance = payEveryYear(account, premium, years, &atMark);
+    std::int64_t counted = 0;
+    float balance = 0.0f, atMark = 0.0f;
+    for (std::int32_t y = 1; y <= years; ++y) {
+        if (counted > budget - 12) return run;
+        counted += 12;
+        const float start = balance;
+        balance = Account::payIn(balance, premium);
+        for (int m = 0; m < 12; ++m) balance = account.month(balance);
+        if (y <= 100) atMark = balance;
+        if (sameBits(balance, start)) {
+            if (y < 100) atMark = balance;
+            break;
+        }
+    }
     const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
     std::int64_t drawdown = 0;
     float oneBack = balance, twoBack = balance;
     while (balance > payout) {
-        if (drawdown == budget) {
+        if (counted == budget) {
             run.steppedMonths = drawdown;
             return run;
         }
+        ++counted;
         twoBack = oneBack;
         oneBack = balance;
         balance = account.month(balance);

@@ -14,6 +14,9 @@
 // 2. Growth to infinity (runs.cpp), with the premium as part of the year.
 // 3. A fixed point. A year that leaves the balance as it found it, bit for bit, leaves it so
 //    every year after: every later year starts from the same balance.
+// Years taken one by one are taken in whole numbers of ulps where the year stays in one cell
+// and every step lands clear of a rounding boundary (whole_numbers.cpp), in floating point
+// elsewhere.
 #include "payment_years.h"
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 
 #include "account_step.h"
 #include "runs.h"
+#include "whole_numbers.h"
 
 namespace calc::detail {
 namespace {
@@ -40,6 +44,9 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
     cycle[0] = payInAsStep(premium);
     for (int month = 1; month <= kMonthsPerYear; ++month) cycle[month] = AccountStep{factor, payout, false};
     RunFinder runs(cycle, 1 + kMonthsPerYear);
+    WholeNumberYears wholeNumbers(premium, factor, payout);
+    CellPoint cell;               // the cell wholeNumbers is set up for
+    bool cellUsable = false;
 
     std::int64_t done = 0;  // years taken
     int pause = 0, pauseLeft = 0;
@@ -76,12 +83,30 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
                 continue;
             }
         }
-        // One year, step by step.
+        // One year: in whole numbers where it can, else step by step.
         const float start = balance;
-        balance = payInStep(balance, premium);
-        for (int month = 1; month <= kMonthsPerYear; ++month) {
-            balance = monthStep(balance, factor, payout);
-            if (observer) observer(done * kMonthsPerYear + month, 1, balance);
+        CellPoint point;
+        std::int64_t months[kMonthsPerYear];
+        bool whole = false;
+        if (cellPointOf(balance, point)) {
+            if (point.sign != cell.sign || point.ulpExponent != cell.ulpExponent || point.cellBits != cell.cellBits) {
+                cell = point;
+                cellUsable = wholeNumbers.setCell(cell);
+            }
+            whole = cellUsable && wholeNumbers.yearFrom(point.magnitude, months);
+        }
+        if (whole) {
+            balance = singleOf(point.sign, months[kMonthsPerYear - 1], point.ulpExponent);
+            if (observer) {
+                for (int month = 1; month <= kMonthsPerYear; ++month)
+                    observer(done * kMonthsPerYear + month, 1, singleOf(point.sign, months[month - 1], point.ulpExponent));
+            }
+        } else {
+            balance = payInStep(balance, premium);
+            for (int month = 1; month <= kMonthsPerYear; ++month) {
+                balance = monthStep(balance, factor, payout);
+                if (observer) observer(done * kMonthsPerYear + month, 1, balance);
+            }
         }
         ++done;
         if (bitsOf(balance) == bitsOf(start)) {

@@ -19,8 +19,8 @@ using float_bits::bitsOf;
 
 // A hundred payment years and more, up to 2147483647, against paying every year and counting
 // every drawdown month: balances that settle on a fixed point within a few years or after
-// creeping for a long time, grow to an infinity, swing in sign under a negative factor, or
-// turn into a NaN; drawdowns that end by themselves, and ones that never end. Inputs whose
+// creeping for a long time, grow or decline slowly with a step that changes every few years,
+// grow to an infinity, swing in sign under a negative factor, or turn into a NaN; drawdowns that end by themselves, and ones that never end. Inputs whose
 // count would take too long are left out; enough must remain.
 TEST(PaymentYears, AgreeWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
@@ -33,14 +33,17 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
                            "-0.000001", "-2400", "-2399.99", "-2400.01", "1200", "100", "-100",
                            "0.05", "-0.05", "1e39", "-1200"};
     std::uniform_real_distribution<double> logYears(0.0, std::log(2147483548.0));
+    std::uniform_real_distribution<double> logRate(-6.0, 0.5);
     constexpr std::int64_t kBudget = 120'000;
     int compared = 0, neverEnding = 0, ended = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 2400; ++i) {
         const std::int32_t premium =
             rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 20001) - 10000 : premiums[rng() % std::size(premiums)];
         const auto years = static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
         const char* payout = payouts[rng() % std::size(payouts)];
-        const char* rate = rates[rng() % std::size(rates)];
+        // One in three rates is a slow growth or decline, years and years of changing steps.
+        std::string slowRate = calc::doubleToText((rng() % 2 ? 1 : -1) * std::pow(10.0, logRate(rng)));
+        const char* rate = rng() % 3 == 0 ? slowRate.c_str() : rates[rng() % std::size(rates)];
         const float payoutRead = calc::textToSingle(payout);
         const plain::Stepped expected =
             plain::stepEveryMonth(premium, years, payoutRead, calc::textToSingle(rate), kBudget);

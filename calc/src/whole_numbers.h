@@ -1,0 +1,91 @@
+// Steps of the account in whole numbers of ulps (whole_numbers.cpp has the argument): the
+// drawdown's months where the step changes every few months, and whole payment years.
+#pragma once
+
+#include <cstdint>
+
+#include "account_step.h"
+#include "runs.h"
+
+namespace calc::detail {
+
+// A payout (or a premium, paid in as a negative payout) as mantissa × 2^exponent, with the
+// mantissa below 2^31.
+struct PayoutParts {
+    bool negative = false;
+    std::int64_t mantissa = 0;
+    int exponent = 0;
+};
+PayoutParts payoutParts(float payout);
+PayoutParts premiumAsPayout(std::int32_t premium);
+
+// One step b -> b f - p on the magnitudes of one cell, in whole numbers: the exact result is
+//     m f - s p / u = m + (m A + C) / 2^64,   A = (f - 1) 2^64,   C = -s p 2^64 / u,
+// with A whole and C taken down to a whole number, split in 32-bit halves.
+class WholeNumberStep {
+public:
+    WholeNumberStep() = default;
+    // 1. Sets up the step of factor offset A for the cell of `point`; usable() is false where
+    // the payout is too large for the cell (2^26 ulps or more).
+    WholeNumberStep(std::int64_t factorOffset, const PayoutParts& payout, const CellPoint& point);
+
+    bool usable() const { return m_usable; }
+
+    // 2. The step from magnitude m, if it lands by the whole-number rule: its step in ulps and
+    // where the exact value lies from the target, in ulps. False where the exact value lies
+    // within the margin of a half, or the target leaves the cell (or lands on its lowest
+    // magnitude, whose neighbour below lies on a finer grid).
+    bool from(std::int64_t m, std::int64_t& step, double& offset) const;
+
+    // W = m A + C + 2^63 as s 2^64 + r (0 <= r < 2^64): s is the step, and the exact value
+    // lies within the margin of a half exactly when r lies within it of 0 (mod 2^64).
+    void split(std::int64_t m, std::int64_t& step, std::uint64_t& rest) const;
+
+    std::int64_t cellLow() const { return m_cellLow; }
+    std::int64_t cellHigh() const { return m_cellHigh; }
+
+private:
+    // 3. m A + C as whole 2^64 + fraction, 0 <= fraction < 2^64.
+    void parts(std::int64_t m, std::int64_t& whole, std::uint64_t& fraction) const;
+
+    bool m_usable = false;
+    std::int64_t m_aHigh = 0, m_aLow = 0, m_cHigh = 0, m_cLow = 0;
+    std::int64_t m_cellLow = 0, m_cellHigh = 0;
+};
+
+// The drawdown's months in whole numbers: from `balance`, at most `monthsLeft` of them, while
+// the balance stays above the payout; months = 0 where none can be taken.
+class WholeNumberMonths {
+public:
+    WholeNumberMonths(double factor, float payout);
+    Run step(float balance, std::int64_t monthsLeft) const;
+
+private:
+    std::int64_t growingMonths(const WholeNumberStep& month, std::int64_t& m, std::int64_t monthsLimit) const;
+    std::int64_t decliningMonths(const WholeNumberStep& month, std::int64_t& m, std::int64_t monthsLimit) const;
+
+    float m_payout;
+    bool m_usable = false;
+    std::int64_t m_factorOffset = 0;  // A
+};
+
+// A payment year in whole numbers: the premium, then twelve months, all within one cell.
+class WholeNumberYears {
+public:
+    WholeNumberYears(std::int32_t premium, double factor, float payout);
+
+    // Sets up the cell of `point`; false where a year cannot be taken in whole numbers there.
+    bool setCell(const CellPoint& point);
+
+    // The year from magnitude m of the cell last set: each step's magnitude into `months`
+    // (months[k - 1] after month k), false where a step does not land by the rule.
+    bool yearFrom(std::int64_t m, std::int64_t months[12]) const;
+
+private:
+    PayoutParts m_premium, m_payout;
+    bool m_usable = false;
+    std::int64_t m_factorOffset = 0;
+    WholeNumberStep m_payIn, m_month;
+};
+
+}  // namespace calc::detail

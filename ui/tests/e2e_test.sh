@@ -159,6 +159,20 @@ copy_box_expect 编辑框6 "18822.2"
 key Tab
 copy_box_expect 编辑框7 "2.99671"
 
+# 1c. A double-click on a figure selects all of it, not a word of it up to the full stop:
+#     Ctrl+C and the X11 selection (a middle click's paste) both get "18822.2".
+printf 'cleared' | xclip -i -selection clipboard
+xdotool mousemove --sync 0 0   # away, so that the double-click is not taken for more clicks
+read -r x y <<<"$(client_origin)"
+xdotool mousemove --sync $(( x + 312 + 20 )) $(( y + 104 + 12 )) click --repeat 2 --delay 80 1
+key ctrl+c
+wait_until 10 clipboard_is "18822.2" ||
+    fail "a double-click on 编辑框6 and Ctrl+C copied '$(clipboard)', expected '18822.2'"
+primary=$(xclip -o -selection primary 2>/dev/null)
+[[ $primary == "18822.2" ]] || fail "a double-click on 编辑框6 selected '$primary', expected '18822.2'"
+echo "ok: a double-click on 编辑框6 selects 18822.2"
+key Tab   # on to 编辑框7 again
+
 # 1a. Pasting with nothing on the clipboard and nothing selected anywhere (no program owns
 #     either) does nothing, by Ctrl+V, Shift+Insert or a middle click; the box goes on
 #     taking keys.

@@ -80,15 +80,19 @@ expect_exit_status_0() {
 
 start_program
 
-# --- The outer frame: 407 x 314, centred on the screen; no title text.
+# --- The outer frame: 407 x 314, centred on the screen; the title is the empty text, in
+#     both properties that hold it (not a space, nor the program's name, which Qt would
+#     put there for an empty title). Openbox paints its own "Unnamed Window" for it.
 frame_extents() { xprop -id "$window" -notype _NET_FRAME_EXTENTS | grep -o '[0-9][0-9, ]*$'; }
 expected_outer="407x314+$(( (screen_width - 407) / 2 ))+$(( (screen_height - 314) / 2 ))"
 outer_is_expected() { [[ $(outer_geometry "$window") == "$expected_outer" ]]; }
 wait_until 20 outer_is_expected ||
     fail "outer frame $(outer_geometry "$window") (extents $(frame_extents)), expected $expected_outer"
-title=$(xprop -id "$window" -notype _NET_WM_NAME | sed 's/^_NET_WM_NAME = //; s/"//g')
-[[ -z ${title// /} ]] || fail "the title bar shows '$title'"
-echo "ok: outer frame $expected_outer, no title text"
+for property in WM_NAME _NET_WM_NAME; do
+    title=$(xprop -id "$window" "$property")
+    [[ $title =~ ^$property\([A-Z0-9_]+\)\ =\ ?$ ]] || fail "the title is $title"
+done
+echo "ok: outer frame $expected_outer, the empty title"
 
 # --- Keyboard and clipboard helpers.
 key() { xdotool key --delay 30 "$@"; }

@@ -484,7 +484,7 @@ void MainWindowTest::window()
     QCOMPARE(m_window->frameGeometry().topLeft(),
              QPoint((screen.width() - 407) / 2, (screen.height() - 314) / 2));
 
-    QVERIFY2(m_window->windowTitle().trimmed().isEmpty(), qPrintable(m_window->windowTitle()));
+    QCOMPARE(m_window->windowTitle(), QString());
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags.testFlag(Qt::Window));
     for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,

@@ -12,7 +12,8 @@ Q_DECLARE_METATYPE(RunSelection)
 
 namespace {
 
-QString q(const char16_t* text) { return QString::fromUtf16(text); }
+// As written: QString::fromUtf16 would take a leading U+FEFF for a byte-order mark and drop it.
+QString q(const char16_t* text) { return QStringView(text).toString(); }
 
 }  // namespace
 
@@ -51,10 +52,13 @@ void TextRunsTest::runAround_data()
     // Between runs: the run on either side that the position touches.
     const QString both = q(u"ab 18822.2 c");
     QTest::newRow("inside the middle run") << both << qsizetype(5) << TextSpan{3, 10};
-    QTest::newRow("at the start of a run, after a space") << both << qsizetype(3) << TextSpan{3, 10};
-    QTest::newRow("at the end of a run, before a space") << both << qsizetype(10) << TextSpan{3, 10};
+    QTest::newRow("at the start of a run, after a space")
+        << both << qsizetype(3) << TextSpan{3, 10};
+    QTest::newRow("at the end of a run, before a space")
+        << both << qsizetype(10) << TextSpan{3, 10};
     QTest::newRow("the first run") << both << qsizetype(1) << TextSpan{0, 2};
-    QTest::newRow("the last run, at the end of the text") << both << qsizetype(12) << TextSpan{11, 12};
+    QTest::newRow("the last run, at the end of the text")
+        << both << qsizetype(12) << TextSpan{11, 12};
     QTest::newRow("between two spaces: no run") << q(u"ab  c") << qsizetype(3) << TextSpan{3, 3};
     QTest::newRow("all white space") << q(u" \t ") << qsizetype(1) << TextSpan{1, 1};
     QTest::newRow("the empty text") << QString() << qsizetype(0) << TextSpan{0, 0};
@@ -143,8 +147,10 @@ void TextRunsTest::extendByRuns_data()
     // A double-click between two spaces selected nothing; the drag takes whole runs all
     // the same: "ab  cd", from 3.
     const TextSpan gap{3, 3};
-    QTest::newRow("from white space to a run after it") << gap << TextSpan{4, 6} << RunSelection{3, 6};
-    QTest::newRow("from white space to a run before it") << gap << TextSpan{0, 2} << RunSelection{3, 0};
+    QTest::newRow("from white space to a run after it")
+        << gap << TextSpan{4, 6} << RunSelection{3, 6};
+    QTest::newRow("from white space to a run before it")
+        << gap << TextSpan{0, 2} << RunSelection{3, 0};
 }
 
 void TextRunsTest::extendByRuns()

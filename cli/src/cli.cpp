@@ -3,8 +3,11 @@
 #include <calc/calc.h>
 
 #include <charconv>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -53,6 +56,55 @@ calc::BreakEvenResult calculate(const Fields& f, Rewrite rewrite,
     return calc::runBreakEven(rewritten(f[0], true, rewrite), rewritten(f[1], true, rewrite),
                               rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite),
                               observer);
+}
+
+// A file read through the C library, which leaves the reason for a failure in errno, so
+// that it can be named as other command-line tools name it ("No such file or directory",
+// "Is a directory", "Permission denied"). The program never sets a locale, so strerror
+// gives the C locale's English texts whatever the environment asks for.
+class InputFile : public std::streambuf {
+public:
+    // Opens `name` to read; if that fails, error() says why.
+    explicit InputFile(const std::string& name) {
+        errno = 0;
+        m_file = std::fopen(name.c_str(), "rb");
+        if (m_file) return;
+        m_error = errno != 0 ? errno : EINVAL;
+        // Windows refuses to open a directory ("Permission denied"); POSIX systems open
+        // it and fail at the first read with EISDIR. Either way it is a directory.
+        std::error_code ignored;
+        if (std::filesystem::is_directory(name, ignored)) m_error = EISDIR;
+    }
+    ~InputFile() override {
+        if (m_file) std::fclose(m_file);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The errno of the failed opening or of the last failed read; 0 if none failed.
+    int error() const { return m_error; }
+
+protected:
+    int_type underflow() override {
+        if (!m_file || m_error != 0) return traits_type::eof();
+        errno = 0;
+        const std::size_t got = std::fread(m_buffer, 1, sizeof m_buffer, m_file);
+        if (got == 0) {
+            if (std::ferror(m_file)) m_error = errno != 0 ? errno : EIO;
+            return traits_type::eof();
+        }
+        setg(m_buffer, m_buffer, m_buffer + got);
+        return traits_type::to_int_type(m_buffer[0]);
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+    int m_error = 0;
+    char m_buffer[64 * 1024];
+};
+
+void reportFileError(std::ostream& err, std::string_view name, int error) {
+    err << kProgram << ": " << name << ": " << std::strerror(error) << "\n";
 }
 
 // Answers one input (a file or standard input) in whichever mode was asked for.
@@ -141,7 +193,7 @@ bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& o
 std::string helpText() {
     return R"(Usage: corvane-calc-cli [--no-rewrite] [FILE]...
        corvane-calc-cli --schedule [--no-rewrite] [FILE]
-       corvane-calc-cli --help | --version
+       corvane-calc-cli --help | -h | --version
 
 The calculation of the Corvane养老险计算器 window, for scripts and spreadsheets.
 
@@ -154,7 +206,8 @@ balance left (剩余金额), the break-even time (回本时间), the check equat
 the deposit lasts a hundred years (the window's notice), else 0.
 
 A line without exactly four fields is not answered; a message on standard error names its
-file and line, the other lines go on, and the exit status is 1.
+file and line, the other lines go on, and the exit status is 1. So is a file that cannot be
+read, with the reason ("No such file or directory", "Is a directory").
 
 Before the calculation, each field is rewritten as its box rewrites it when it is left,
 so the figures are the window's for the same box texts: the premium and the years as
@@ -168,7 +221,7 @@ then read as their ASCII forms, every digit counts, and whole numbers wrap aroun
             phase is payment or drawdown, balance the balance at the end of the month.
             Where the calculation takes a run of months at once, one row covers the run:
             months says how many months it covers, month is its last.
---help      this text.
+--help, -h  this text.
 --version   the program's version.
 
 Exit status: 0 when every line was answered, 1 when a line or a file was not, 2 for an
@@ -195,7 +248,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     for (const std::string& arg : args) {
         if (options && arg == "--") {
             options = false;
-        } else if (options && arg == "--help") {
+        } else if (options && (arg == "--help" || arg == "-h")) {
             out << helpText();
             return 0;
         } else if (options && arg == "--version") {
@@ -224,15 +277,15 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
             allAnswered = answerInput(in, kStandardInput, out, err, rewrite, schedule) && allAnswered;
             continue;
         }
-        std::ifstream file(name, std::ios::binary);
-        if (!file) {
-            err << kProgram << ": " << name << ": cannot be opened\n";
-            allAnswered = false;
-            continue;
-        }
-        allAnswered = answerInput(file, name, out, err, rewrite, schedule) && allAnswered;
-        if (file.bad()) {
-            err << kProgram << ": " << name << ": reading failed\n";
+        InputFile reader(name);
+        std::istream file(&reader);
+        // A directory opens, and fails at the first read: both are found out before any
+        // line is answered.
+        file.peek();
+        if (reader.error() == 0)
+            allAnswered = answerInput(file, name, out, err, rewrite, schedule) && allAnswered;
+        if (reader.error() != 0) {
+            reportFileError(err, name, reader.error());
             allAnswered = false;
         }
     }

@@ -136,9 +136,43 @@ TEST_F(CliFiles, AnswersFilesInTurnAndNamesTheOneAtFault) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kDefaultsAnswer + "0\t0\t0年\t0*0+0=0\t0\n" +
                          "0\t144994\t100年\t1200*0+144994=144994.328125\t1\n");
-    EXPECT_NE(r.err.find(missing + ": cannot be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("corvane-calc-cli: " + missing + ": No such file or directory\n"),
+              std::string::npos) << r.err;
     EXPECT_NE(r.err.find(second + ":2: expected 4"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(first), std::string::npos) << r.err;
+}
+
+// A file that cannot be read is named with the reason, as other command-line tools name
+// it, in either mode; the inputs after it are answered all the same.
+TEST_F(CliFiles, SaysWhyAFileCannotBeRead) {
+    const std::string good = write("good.tsv", "1000\t10\t24.93\t2.8\n");
+    std::string directory = ::testing::TempDir();  // ends in the path separator
+    directory.pop_back();
+    const std::string missing = ::testing::TempDir() + "cli_test_no_such_file.tsv";
+    const std::string underAFile = good + "/x.tsv";
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"a missing file", missing, "No such file or directory"},
+        {"a directory", directory, "Is a directory"},
+#ifndef _WIN32
+        {"a file taken for a directory", underAFile, "Not a directory"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = "corvane-calc-cli: " + c.path + ": " + c.reason + "\n";
+        const Outcome batch = run({c.path, good}, "");
+        EXPECT_EQ(batch.status, 1);
+        EXPECT_EQ(batch.out, kDefaultsAnswer);
+        EXPECT_EQ(batch.err, message);
+        const Outcome schedule = run({"--schedule", c.path}, "");
+        EXPECT_EQ(schedule.status, 1);
+        EXPECT_EQ(schedule.out, "");
+        EXPECT_EQ(schedule.err, message);
+    }
 }
 
 TEST(CliSchedule, MonthByMonth) {
@@ -220,9 +254,18 @@ TEST(CliSchedule, NeedsExactlyOneLine) {
 TEST(CliCommandLine, OptionsAndMistakes) {
     const Outcome help = run({"--help"}, "1000\t10\t24.93\t2.8\n");
     EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
     for (const char* part : {"Usage: corvane-calc-cli", "--schedule", "--no-rewrite",
                              "62年11月", "month,phase,balance,months"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    // -h is --help, wherever it stands among the options.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-h"}, {"--no-rewrite", "-h"}, {"-h", "--schedule"}}) {
+        const Outcome shortHelp = run(args, "1000\t10\t24.93\t2.8\n");
+        EXPECT_EQ(shortHelp.status, 0) << args.front();
+        EXPECT_EQ(shortHelp.out, help.out) << args.front();
+        EXPECT_EQ(shortHelp.err, "");
+    }
 
     const Outcome version = run({"--version"}, "");
     EXPECT_EQ(version.status, 0);
@@ -237,9 +280,12 @@ TEST(CliCommandLine, OptionsAndMistakes) {
     EXPECT_EQ(twoInputs.status, 2);
 
     // After "--" a name that looks like an option is a file.
-    const Outcome dashes = run({"--", "--help"}, "");
-    EXPECT_EQ(dashes.status, 1);
-    EXPECT_NE(dashes.err.find("--help: cannot be opened"), std::string::npos);
+    for (const char* name : {"--help", "-h"}) {
+        const Outcome dashes = run({"--", name}, "");
+        EXPECT_EQ(dashes.status, 1);
+        EXPECT_EQ(dashes.err,
+                  std::string("corvane-calc-cli: ") + name + ": No such file or directory\n");
+    }
 }
 
 }  // namespace

@@ -149,10 +149,13 @@ EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mo
         m_checkQueued = true;
         QMetaObject::invokeMethod(this, [this] { keepCaretInWindow(); }, Qt::QueuedConnection);
     });
-    // An edit of the text ends what there was to redo.
+    // An edit of the text ends what there was to redo, and a drag by runs: its run's
+    // positions no longer hold.
     connect(text, &QTextDocument::contentsChanged, this, [this] {
-        if (!m_settingWindow)
-            m_redo.clear();
+        if (m_settingWindow)
+            return;
+        m_redo.clear();
+        m_clickedRun.reset();
     });
 }
 
@@ -484,14 +487,72 @@ void EditBox::mousePressEvent(QMouseEvent* event)
         m_outerAnchor = -1;
     }
     m_mouseHeld = true;
+    m_clickedRun.reset();
     QPlainTextEdit::mousePressEvent(event);
 }
 
 void EditBox::mouseReleaseEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && m_clickedRun) {
+        // The text control gave the X11 selection (what a middle click pastes) its own
+        // word at the double-click, and does not give it the selection at this release:
+        // the runs go there now.
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (textCursor().hasSelection() && clipboard->supportsSelection())
+            clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+        m_clickedRun.reset();
+    }
     m_mouseHeld = false;
     keepCaretInWindow();
+}
+
+void EditBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double-click comes as this event alone (Qt keeps the press
+    // itself from widgets). The text control selects a word by its own rules and starts
+    // waiting for a third click, which selects the line; the word is then widened, or
+    // narrowed, to the run.
+    m_mouseHeld = true;
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton ||
+        !(textInteractionFlags() & Qt::TextSelectableByMouse))
+        return;
+    const TextSpan run = runAt(positionAt(event->position().toPoint()));
+    select(run.start, run.end);
+    m_clickedRun = run;
+}
+
+void EditBox::mouseMoveEvent(QMouseEvent* event)
+{
+    // The text control goes on by its words (and scrolls while the mouse is outside the
+    // box, calling this again); the selection is then set by runs.
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (!m_clickedRun || !(event->buttons() & Qt::LeftButton))
+        return;
+    const RunSelection selection =
+        extendByRuns(*m_clickedRun, runAt(positionAt(event->position().toPoint())));
+    if (selection.anchor == anchorPosition() && selection.caret == caretPosition())
+        return;  // the same runs: a selection beyond the window is not set up again
+    select(selection.anchor, selection.caret);
+}
+
+qsizetype EditBox::positionAt(const QPoint& point) const
+{
+    return m_before.size() + cursorForPosition(point).position();
+}
+
+TextSpan EditBox::runAt(qsizetype position) const
+{
+    const QString shown = document()->toRawText();
+    const qsizetype offset = m_before.size();
+    const qsizetype inWindow = std::clamp<qsizetype>(position - offset, 0, shown.size());
+    // A run that reaches an edge of the window goes on beyond it.
+    const qsizetype start = startOfRun(shown, inWindow);
+    const qsizetype end = endOfRun(shown, inWindow);
+    return {start > 0 ? offset + start : startOfRun(m_before, offset),
+            end < shown.size() ? offset + end
+                               : offset + shown.size() + endOfRun(m_after, 0)};
 }
 
 void EditBox::contextMenuEvent(QContextMenuEvent* event)

@@ -7,16 +7,18 @@
 // box keeps the text before and after the window itself; the window moves with the
 // caret. Whatever works on the whole text goes through the box: getBoxText, the
 // selection's ends, select all, the start and end of the text, copy and cut, paste,
-// undo and redo. Within a short text the window is the whole text and the text control
-// does all of it.
+// undo and redo, and the run that a double-click selects. Within a short text the window
+// is the whole text and the text control does all of it.
 #pragma once
 
 #include "input_rules.h"
+#include "text_runs.h"
 #include "text_window.h"
 
 #include <QPlainTextEdit>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,10 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A double-click selects the run under the mouse (text_runs.h); a drag on from it
+    // extends the selection by runs.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -97,6 +103,10 @@ private:
     void cutSelection();
     void deleteSelection();
     void rewriteOnLeaving();
+    // The position in the whole text nearest to a point of the viewport.
+    qsizetype positionAt(const QPoint& point) const;
+    // The run around a position of the whole text, before and after the window included.
+    TextSpan runAt(qsizetype position) const;
 
     InputMode m_mode;
     QString m_before;  // the text before the window, line breaks as U+2029
@@ -113,6 +123,8 @@ private:
     bool m_settingWindow = false;
     bool m_checkQueued = false;
     bool m_mouseHeld = false;
+    // The run a double-click selected, in the whole text, while the button stays held.
+    std::optional<TextSpan> m_clickedRun;
 };
 
 // The text the box holds, in UTF-8, line breaks as "\r\n"; empty for an empty box.

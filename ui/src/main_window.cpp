@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "edit_box.h"
+#include "empty_title.h"
 #include "notice.h"
 
 #include <calc/calc.h>
@@ -120,9 +121,8 @@ QIcon programIcon()
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
 {
-    // An empty title would make the platform show the program's name instead: a single
-    // space keeps the title bar without text.
-    setWindowTitle(QStringLiteral(" "));
+    // The empty title; Qt alone would show the program's name for it.
+    keepTitleEmpty(*this);
     setAccessibleName(QStringLiteral("Corvane养老险计算器"));  // what a reader calls the window
     // The icon the program gave itself at start is the window's already; decoding the
     // images again would only cost time.

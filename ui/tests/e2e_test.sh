@@ -80,15 +80,19 @@ expect_exit_status_0() {
 
 start_program
 
-# --- The outer frame: 407 x 314, centred on the screen; no title text.
+# --- The outer frame: 407 x 314, centred on the screen; the title is the empty text, in
+#     both properties that hold it (not a space, nor the program's name, which Qt would
+#     put there for an empty title). Openbox paints its own "Unnamed Window" for it.
 frame_extents() { xprop -id "$window" -notype _NET_FRAME_EXTENTS | grep -o '[0-9][0-9, ]*$'; }
 expected_outer="407x314+$(( (screen_width - 407) / 2 ))+$(( (screen_height - 314) / 2 ))"
 outer_is_expected() { [[ $(outer_geometry "$window") == "$expected_outer" ]]; }
 wait_until 20 outer_is_expected ||
     fail "outer frame $(outer_geometry "$window") (extents $(frame_extents)), expected $expected_outer"
-title=$(xprop -id "$window" -notype _NET_WM_NAME | sed 's/^_NET_WM_NAME = //; s/"//g')
-[[ -z ${title// /} ]] || fail "the title bar shows '$title'"
-echo "ok: outer frame $expected_outer, no title text"
+for property in WM_NAME _NET_WM_NAME; do
+    title=$(xprop -id "$window" "$property")
+    [[ $title =~ ^$property\([A-Z0-9_]+\)\ =\ ?$ ]] || fail "the title is $title"
+done
+echo "ok: outer frame $expected_outer, the empty title"
 
 # --- Keyboard and clipboard helpers.
 key() { xdotool key --delay 30 "$@"; }
@@ -158,6 +162,20 @@ key Tab Tab Tab Tab Tab Tab
 copy_box_expect 编辑框6 "18822.2"
 key Tab
 copy_box_expect 编辑框7 "2.99671"
+
+# 1c. A double-click on a figure selects all of it, not a word of it up to the full stop:
+#     Ctrl+C and the X11 selection (a middle click's paste) both get "18822.2".
+printf 'cleared' | xclip -i -selection clipboard
+xdotool mousemove --sync 0 0   # away, so that the double-click is not taken for more clicks
+read -r x y <<<"$(client_origin)"
+xdotool mousemove --sync $(( x + 312 + 20 )) $(( y + 104 + 12 )) click --repeat 2 --delay 80 1
+key ctrl+c
+wait_until 10 clipboard_is "18822.2" ||
+    fail "a double-click on 编辑框6 and Ctrl+C copied '$(clipboard)', expected '18822.2'"
+primary=$(xclip -o -selection primary 2>/dev/null)
+[[ $primary == "18822.2" ]] || fail "a double-click on 编辑框6 selected '$primary', expected '18822.2'"
+echo "ok: a double-click on 编辑框6 selects 18822.2"
+key Tab   # on to 编辑框7 again
 
 # 1a. Pasting with nothing on the clipboard and nothing selected anywhere (no program owns
 #     either) does nothing, by Ctrl+V, Shift+Insert or a middle click; the box goes on

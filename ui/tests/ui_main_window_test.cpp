@@ -21,11 +21,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 using corvane::EditBox;
 using corvane::MainWindow;
+using corvane::TextSpan;
 
 namespace {
 
@@ -293,8 +296,32 @@ bool showsHighlight(const QImage& image, const QColor& highlight)
     return false;
 }
 
+// The text selected in the box, from its whole text.
+QString selectedIn(const EditBox* box)
+{
+    const qsizetype anchor = box->anchorPosition();
+    const qsizetype caret = box->caretPosition();
+    return box->wholeText().mid(std::min(anchor, caret), std::abs(caret - anchor));
+}
+
+// The middle of the character at `position` of the box's whole text, in its viewport;
+// the character must lie in the window of the text that the box lays out.
+QPoint middleOfCharacter(const EditBox* box, qsizetype position)
+{
+    const qsizetype windowStart = box->caretPosition() - box->textCursor().position();
+    QTextCursor cursor(box->document());
+    cursor.setPosition(static_cast<int>(position - windowStart));
+    const QRect before = box->cursorRect(cursor);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    const QRect after = box->cursorRect(cursor);
+    // The next character may stand on the next line.
+    const int right = after.top() == before.top() ? after.left() : before.left() + 4;
+    return {(before.left() + right) / 2, before.center().y()};
+}
+
 }  // namespace
 
+Q_DECLARE_METATYPE(corvane::TextSpan)
 Q_DECLARE_METATYPE(Dismissal)
 Q_DECLARE_METATYPE(WayIn)
 Q_DECLARE_METATYPE(KeyPresses)
@@ -345,6 +372,11 @@ private slots:
     void longTextEditsAcrossWindows();
     void longTextTypingStaysInOneWindow_data();
     void longTextTypingStaysInOneWindow();
+    void doubleClickSelectsRun_data();
+    void doubleClickSelectsRun();
+    void doubleClickInLongTextSelectsRun_data();
+    void doubleClickInLongTextSelectsRun();
+    void dragAfterDoubleClickExtendsByRuns();
 
     void tabOrder_data();
     void tabOrder();
@@ -374,6 +406,7 @@ private:
     bool focusOn(QWidget* widget);
     bool replaceText(EditBox* target, const QString& keys);
     bool leave(EditBox* left);
+    QPoint inWindow(const EditBox* target, qsizetype position) const;
     QStringList outputs() const;
     void clickButton() const;
 
@@ -451,7 +484,7 @@ void MainWindowTest::window()
     QCOMPARE(m_window->frameGeometry().topLeft(),
              QPoint((screen.width() - 407) / 2, (screen.height() - 314) / 2));
 
-    QVERIFY2(m_window->windowTitle().trimmed().isEmpty(), qPrintable(m_window->windowTitle()));
+    QCOMPARE(m_window->windowTitle(), QString());
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags.testFlag(Qt::Window));
     for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
@@ -1304,6 +1337,158 @@ void MainWindowTest::longTextTypingStaysInOneWindow()
     QCOMPARE(textOf(target), stored + u8("123"));
     QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(textOf(target), stored);
+}
+
+// Where the character at `position` of the box is, in the window; it must be in view.
+QPoint MainWindowTest::inWindow(const EditBox* target, qsizetype position) const
+{
+    const QPoint inViewport = middleOfCharacter(target, position);
+    if (!target->viewport()->rect().contains(inViewport))
+        return {-1, -1};
+    return target->viewport()->mapTo(m_window.get(), inViewport);
+}
+
+// A double-click selects the whole run of characters between white space under the
+// mouse, the figures the window writes included; Ctrl+C copies it.
+void MainWindowTest::doubleClickSelectsRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("clicked");  // the character double-clicked
+    QTest::addColumn<QString>("selected");
+
+    const QString total = u8("18822.2");
+    QTest::newRow("共领取金额, on a digit before the full stop")
+        << u8("编辑框6") << total << qsizetype(1) << total;
+    QTest::newRow("共领取金额, on the full stop") << u8("编辑框6") << total << qsizetype(5) << total;
+    QTest::newRow("共领取金额, on the last digit") << u8("编辑框6") << total << qsizetype(6) << total;
+    QTest::newRow("剩余金额, an infinity")
+        << u8("编辑框7") << u8("-1.#INF") << qsizetype(3) << u8("-1.#INF");
+    QTest::newRow("回本时间, Chinese characters")
+        << u8("编辑框5") << u8("62年11月") << qsizetype(2) << u8("62年11月");
+    const QString equation = u8("755*24.93+2.99671=18825.14710283");
+    QTest::newRow("a long figure wrapped over lines")
+        << u8("编辑框6") << equation << qsizetype(4) << equation;
+    QTest::newRow("an input box, 24.93") << u8("编辑框3") << u8("24.93") << qsizetype(0) << u8("24.93");
+    QTest::newRow("an input box, a real value written with an exponent")
+        << u8("编辑框4") << u8("1e-007") << qsizetype(2) << u8("1e-007");
+    // Pasted texts: white space ends a run.
+    QTest::newRow("the second of two runs")
+        << u8("编辑框1") << u8("12 345") << qsizetype(4) << u8("345");
+    QTest::newRow("before an ideographic space")
+        << u8("编辑框3") << u8("1.5\u30002.5") << qsizetype(0) << u8("1.5");
+    QTest::newRow("the first line of two")
+        << u8("编辑框2") << u8("10\r\n00") << qsizetype(1) << u8("10");
+    QTest::newRow("between two spaces: nothing")
+        << u8("编辑框1") << u8("1   2") << qsizetype(2) << QString();
+}
+
+void MainWindowTest::doubleClickSelectsRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(qsizetype, clicked);
+    QFETCH(QString, selected);
+    EditBox* target = box(qPrintable(name));
+    corvane::setBoxText(*target, text.toStdString());
+    const QPoint at = inWindow(target, clicked);
+    QVERIFY2(at.x() >= 0, "the character is not in view");
+
+    QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(selectedIn(target), selected);
+    QVERIFY(target->hasFocus());
+    if (selected.isEmpty())
+        return;
+    QApplication::clipboard()->clear();
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), selected);
+}
+
+// In a text longer than the window that the box lays out, a run is selected whole
+// wherever it lies: inside the window, or reaching beyond it on either side (then the
+// caret goes to the run's end, and the window with it).
+void MainWindowTest::doubleClickInLongTextSelectsRun_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("caret");  // where the window is laid out
+    QTest::addColumn<TextSpan>("run");  // the run around the caret, in the whole text
+
+    const QString ones(50'000, u'1');
+    QTest::newRow("a figure inside the window")
+        << ones + u8("\r\n18822.2\r\n") + ones << qsizetype(50'001)
+        << TextSpan{50'001, 50'008};
+    QString digits;
+    for (int i = 0; i < 100'000; ++i)
+        digits.append(QChar(u'0' + i % 10));
+    QTest::newRow("a run beyond both edges of the window")
+        << digits << qsizetype(50'000) << TextSpan{0, 100'000};
+    QTest::newRow("a run beyond the window's end")
+        << u8("1 ") + digits << qsizetype(2) << TextSpan{2, 100'002};
+    QTest::newRow("a run beyond the window's start")
+        << digits + u8(" 1") << qsizetype(99'999) << TextSpan{0, 100'000};
+}
+
+void MainWindowTest::doubleClickInLongTextSelectsRun()
+{
+    QFETCH(QString, text);
+    QFETCH(qsizetype, caret);
+    QFETCH(TextSpan, run);
+    EditBox* target = box("编辑框6");
+    corvane::setBoxText(*target, text.toStdString());
+    target->placeCaret(caret);
+    const QPoint at = inWindow(target, caret);
+    QVERIFY2(at.x() >= 0, "the character is not in view");
+
+    QTest::mouseDClick(m_window->windowHandle(), Qt::LeftButton, {}, at);
+    QCOMPARE(target->anchorPosition(), run.start);
+    QCOMPARE(target->caretPosition(), run.end);
+    QVERIFY(target->viewport()->rect().intersects(target->cursorRect()));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    const QString whole = target->wholeText();
+    QCOMPARE(QApplication::clipboard()->text(), whole.mid(run.start, run.end - run.start));
+}
+
+// With the button held after a double-click, the selection grows and shrinks by whole
+// runs; a third click selects the line.
+void MainWindowTest::dragAfterDoubleClickExtendsByRuns()
+{
+    EditBox* target = box("编辑框3");
+    corvane::setBoxText(*target, "1 2.5 3");
+    QWindow* handle = m_window->windowHandle();
+    const QPoint fullStop = inWindow(target, 3);
+    const QPoint three = inWindow(target, 6);
+    const QPoint one = inWindow(target, 0);
+    for (const QPoint& at : {fullStop, three, one})
+        QVERIFY2(at.x() >= 0, "a character is not in view");
+
+    // A double-click that stays pressed: QTest moves its clock on after a release so as
+    // not to make a double-click by chance; it is set back to make one here.
+    QTest::mouseClick(handle, Qt::LeftButton, {}, fullStop);
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mousePress(handle, Qt::LeftButton, {}, fullStop);
+    QCOMPARE(selectedIn(target), u8("2.5"));
+    QTest::mouseMove(handle, three);
+    QCOMPARE(selectedIn(target), u8("2.5 3"));
+    QCOMPARE(target->caretPosition(), 7);
+    QTest::mouseMove(handle, one);
+    QCOMPARE(selectedIn(target), u8("1 2.5"));
+    QCOMPARE(target->caretPosition(), 0);
+    QTest::mouseMove(handle, fullStop);
+    QCOMPARE(selectedIn(target), u8("2.5"));
+    QTest::mouseMove(handle, one);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, one);
+    QCOMPARE(selectedIn(target), u8("1 2.5"));
+
+    // A move after the button is let go selects nothing more.
+    QTest::mouseMove(handle, three);
+    QCOMPARE(selectedIn(target), u8("1 2.5"));
+
+    // Three clicks select the line.
+    QTest::mouseDClick(handle, Qt::LeftButton, {}, fullStop);
+    QCOMPARE(selectedIn(target), u8("2.5"));
+    QTest::mouseClick(handle, Qt::LeftButton, {}, fullStop);
+    QCOMPARE(selectedIn(target), u8("1 2.5 3"));
 }
 
 void MainWindowTest::tabOrder_data()

@@ -98,8 +98,10 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
         if (whole) {
             balance = singleOf(point.sign, months[kMonthsPerYear - 1], point.ulpExponent);
             if (observer) {
-                for (int month = 1; month <= kMonthsPerYear; ++month)
-                    observer(done * kMonthsPerYear + month, 1, singleOf(point.sign, months[month - 1], point.ulpExponent));
+                for (int month = 1; month <= kMonthsPerYear; ++month) {
+                    const int sign = wholeNumbers.signAfter(point.sign, month);
+                    observer(done * kMonthsPerYear + month, 1, singleOf(sign, months[month - 1], point.ulpExponent));
+                }
             }
         } else {
             balance = payInStep(balance, premium);

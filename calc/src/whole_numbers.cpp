@@ -314,14 +314,22 @@ std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, st
 
 WholeNumberYears::WholeNumberYears(std::int32_t premium, double factor, float payout)
     : m_premium(premiumAsPayout(premium)), m_payout(payoutParts(payout)) {
-    m_usable = std::isfinite(payout) && wholeNumberFactor(factor, m_factorOffset);
+    m_factorSign = factor < 0.0 ? -1 : 1;
+    m_usable = std::isfinite(payout) && wholeNumberFactor(std::fabs(factor), m_factorOffset);
 }
 
+// A month's magnitude is m |f| - s' p / u with s' the sign of its result: the balance's own
+// sign for a positive factor, the other one for a negative factor. So the month from a
+// balance of sign s is the whole-number step set up for the sign s f.
 bool WholeNumberYears::setCell(const CellPoint& point) {
     if (!m_usable) return false;
+    CellPoint resultSign = point;
+    resultSign.sign = point.sign * m_factorSign;
     m_payIn = WholeNumberStep(0, m_premium, point);
-    m_month = WholeNumberStep(m_factorOffset, m_payout, point);
-    return m_payIn.usable() && m_month.usable();
+    m_monthFromStartSign = WholeNumberStep(m_factorOffset, m_payout, resultSign);
+    resultSign.sign = -resultSign.sign;
+    m_monthFromOtherSign = WholeNumberStep(m_factorOffset, m_payout, resultSign);
+    return m_payIn.usable() && m_monthFromStartSign.usable() && m_monthFromOtherSign.usable();
 }
 
 bool WholeNumberYears::yearFrom(std::int64_t m, std::int64_t months[12]) const {
@@ -330,7 +338,9 @@ bool WholeNumberYears::yearFrom(std::int64_t m, std::int64_t months[12]) const {
     if (!m_payIn.from(m, step, offset)) return false;
     m += step;
     for (int k = 0; k < 12; ++k) {
-        if (!m_month.from(m, step, offset)) return false;
+        const bool fromStartSign = m_factorSign > 0 || k % 2 == 0;
+        const WholeNumberStep& month = fromStartSign ? m_monthFromStartSign : m_monthFromOtherSign;
+        if (!month.from(m, step, offset)) return false;
         months[k] = m += step;
     }
     return true;

@@ -70,22 +70,30 @@ private:
 };
 
 // A payment year in whole numbers: the premium, then twelve months, all within one cell.
+// With a negative factor the months swing the balance from one sign to the other, its
+// magnitude staying in the same cell; after twelve of them the sign is back.
 class WholeNumberYears {
 public:
     WholeNumberYears(std::int32_t premium, double factor, float payout);
 
-    // Sets up the cell of `point`; false where a year cannot be taken in whole numbers there.
+    // Sets up the cell of `point` (for the balance at the start of a year, after which the
+    // months' signs follow); false where a year cannot be taken in whole numbers there.
     bool setCell(const CellPoint& point);
 
-    // The year from magnitude m of the cell last set: each step's magnitude into `months`
+    // The year from magnitude m of the cell last set: each month's magnitude into `months`
     // (months[k - 1] after month k), false where a step does not land by the rule.
     bool yearFrom(std::int64_t m, std::int64_t months[12]) const;
+
+    // The sign of the balance after month k of a year that started with sign `start`.
+    int signAfter(int start, int month) const { return m_factorSign > 0 || month % 2 == 0 ? start : -start; }
 
 private:
     PayoutParts m_premium, m_payout;
     bool m_usable = false;
-    std::int64_t m_factorOffset = 0;
-    WholeNumberStep m_payIn, m_month;
+    int m_factorSign = 1;
+    std::int64_t m_factorOffset = 0;  // (|f| - 1) 2^64
+    // The month from a balance of the year's starting sign, and from one of the other sign.
+    WholeNumberStep m_payIn, m_monthFromStartSign, m_monthFromOtherSign;
 };
 
 }  // namespace calc::detail

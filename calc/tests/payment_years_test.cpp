@@ -41,8 +41,10 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
             rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 20001) - 10000 : premiums[rng() % std::size(premiums)];
         const auto years = static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
         const char* payout = payouts[rng() % std::size(payouts)];
-        // One in three rates is a slow growth or decline, years and years of changing steps.
-        std::string slowRate = calc::doubleToText((rng() % 2 ? 1 : -1) * std::pow(10.0, logRate(rng)));
+        // One in three rates is a slow growth or decline, years and years of changing steps,
+        // either steady or swinging in sign each month (rates near -2400 %).
+        const double slow = (rng() % 2 ? 1 : -1) * std::pow(10.0, logRate(rng));
+        std::string slowRate = calc::doubleToText(rng() % 2 ? slow : -2400.0 + slow / 1000.0);
         const char* rate = rng() % 3 == 0 ? slowRate.c_str() : rates[rng() % std::size(rates)];
         const float payoutRead = calc::textToSingle(payout);
         const plain::Stepped expected =

@@ -12,8 +12,7 @@
 // the nearest whole number, with no Extended or Double needed, as long as the result stays
 // inside the cell; elsewhere the step is taken in floating point by the caller.
 //
-// The margin is kept in units of 2^-64 ulps: 2^37 + 2 of them, 2^-27 ulps and the two units
-// that flooring C and the fraction may lose.
+// The margin is kept in units of 2^-64 ulps (WholeNumberStep::kMargin).
 #include "whole_numbers.h"
 
 #include <algorithm>
@@ -26,13 +25,9 @@
 namespace calc::detail {
 namespace {
 
-constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-constexpr std::uint64_t kMargin = (std::uint64_t{1} << 37) + 2;
-constexpr double kTwoToMinus64 = 1.0 / 18446744073709551616.0;
+constexpr double kTwoToMinus64 = WholeNumberStep::kTwoToMinus64;
 
-// Whether x, a fraction moved by one half (r = fraction ^ 2^63), lies within the margin of 0
-// modulo 2^64: the fraction then lies within it of one half.
-bool nearHalf(std::uint64_t r) { return r + (kMargin - 1) < 2 * kMargin - 1; }
+bool nearHalf(std::uint64_t r) { return WholeNumberStep::nearHalf(r); }
 
 // floor(a / 2^32) and the remainder, for any a.
 void splitAt32(std::int64_t a, std::int64_t& high, std::int64_t& low) {
@@ -81,8 +76,9 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
     const int shift = payout.exponent + 64 - point.ulpExponent;
     if (!(std::ldexp(static_cast<double>(payout.mantissa), shift) < 0x1p90)) return;
     const std::int64_t mantissa = payout.mantissa;
+    std::int64_t cHigh = 0, cLow = 0;
     if (shift >= 32) {
-        m_cHigh = (cNegative ? -mantissa : mantissa) * (std::int64_t{1} << (shift - 32));
+        cHigh = (cNegative ? -mantissa : mantissa) * (std::int64_t{1} << (shift - 32));
     } else {
         std::int64_t c = 0;  // floor(C)
         if (shift >= 0) {
@@ -94,39 +90,14 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
         } else {
             c = cNegative ? -1 : 0;
         }
-        splitAt32(c, m_cHigh, m_cLow);
+        splitAt32(c, cHigh, cLow);
     }
-    splitAt32(factorOffset, m_aHigh, m_aLow);
+    // C = cHigh 2^32 + cLow in 128-bit two's complement.
+    const U128 high{cHigh < 0 ? ~std::uint64_t{0} : 0, static_cast<std::uint64_t>(cHigh)};
+    m_c = shiftLeft(high, 32) + U128{0, static_cast<std::uint64_t>(cLow)};
+    m_aNegative = factorOffset < 0;
+    m_aMagnitude = m_aNegative ? 0 - static_cast<std::uint64_t>(factorOffset) : static_cast<std::uint64_t>(factorOffset);
     m_usable = true;
-}
-
-void WholeNumberStep::parts(std::int64_t m, std::int64_t& whole, std::uint64_t& fraction) const {
-    // m A + C = whole 2^64 + fraction: the low halves first, then the high ones with the carry.
-    std::int64_t carry = 0, low = 0;
-    splitAt32(m * m_aLow + m_cLow, carry, low);
-    std::int64_t highLow = 0;
-    splitAt32(m * m_aHigh + m_cHigh + carry, whole, highLow);
-    fraction = (static_cast<std::uint64_t>(highLow) << 32) | static_cast<std::uint64_t>(low);
-}
-
-void WholeNumberStep::split(std::int64_t m, std::int64_t& step, std::uint64_t& rest) const {
-    std::int64_t whole = 0;
-    std::uint64_t fraction = 0;
-    parts(m, whole, fraction);
-    step = whole + (fraction >= kHalf ? 1 : 0);
-    rest = fraction ^ kHalf;
-}
-
-bool WholeNumberStep::from(std::int64_t m, std::int64_t& step, double& offset) const {
-    std::int64_t whole = 0;
-    std::uint64_t fraction = 0;
-    parts(m, whole, fraction);
-    if (nearHalf(fraction ^ kHalf)) return false;
-    step = whole + (fraction >= kHalf ? 1 : 0);
-    const std::int64_t target = m + step;
-    if (target <= m_cellLow || target >= m_cellHigh) return false;
-    offset = static_cast<double>(whole - step) + static_cast<double>(fraction) * kTwoToMinus64;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------

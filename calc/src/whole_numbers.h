@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "account_step.h"
+#include "bits.h"
 #include "runs.h"
+#include "wide_arith.h"
 
 namespace calc::detail {
 
@@ -35,21 +37,56 @@ public:
     // where the exact value lies from the target, in ulps. False where the exact value lies
     // within the margin of a half, or the target leaves the cell (or lands on its lowest
     // magnitude, whose neighbour below lies on a finer grid).
-    bool from(std::int64_t m, std::int64_t& step, double& offset) const;
+    bool from(std::int64_t m, std::int64_t& step, double& offset) const {
+        std::int64_t whole = 0;
+        std::uint64_t fraction = 0;
+        parts(m, whole, fraction);
+        if (nearHalf(fraction ^ kHalf)) return false;
+        step = whole + (fraction >= kHalf ? 1 : 0);
+        const std::int64_t target = m + step;
+        if (target <= m_cellLow || target >= m_cellHigh) return false;
+        offset = static_cast<double>(whole - step) + static_cast<double>(fraction) * kTwoToMinus64;
+        return true;
+    }
 
     // W = m A + C + 2^63 as s 2^64 + r (0 <= r < 2^64): s is the step, and the exact value
     // lies within the margin of a half exactly when r lies within it of 0 (mod 2^64).
-    void split(std::int64_t m, std::int64_t& step, std::uint64_t& rest) const;
+    void split(std::int64_t m, std::int64_t& step, std::uint64_t& rest) const {
+        std::int64_t whole = 0;
+        std::uint64_t fraction = 0;
+        parts(m, whole, fraction);
+        step = whole + (fraction >= kHalf ? 1 : 0);
+        rest = fraction ^ kHalf;
+    }
 
     std::int64_t cellLow() const { return m_cellLow; }
     std::int64_t cellHigh() const { return m_cellHigh; }
 
+    // The margin, in units of 2^-64 ulps: 2^-27 ulps (the roundings of the step) and the two
+    // units that flooring C and the fraction may lose.
+    static constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t kMargin = (std::uint64_t{1} << 37) + 2;
+    static constexpr double kTwoToMinus64 = 1.0 / 18446744073709551616.0;
+
+    // Whether a fraction moved by one half (r = fraction ^ 2^63) lies within the margin of 0
+    // modulo 2^64: the fraction then lies within it of one half.
+    static bool nearHalf(std::uint64_t r) { return r + (kMargin - 1) < 2 * kMargin - 1; }
+
 private:
-    // 3. m A + C as whole 2^64 + fraction, 0 <= fraction < 2^64.
-    void parts(std::int64_t m, std::int64_t& whole, std::uint64_t& fraction) const;
+    // 3. m A + C (m >= 0) as whole 2^64 + fraction, 0 <= fraction < 2^64: the 128-bit sum in
+    // two's complement, whose high word is the whole part.
+    void parts(std::int64_t m, std::int64_t& whole, std::uint64_t& fraction) const {
+        U128 product = multiplyWide(static_cast<std::uint64_t>(m), m_aMagnitude);
+        if (m_aNegative) product = U128{~product.hi, ~product.lo} + U128{0, 1};
+        const U128 sum = product + m_c;
+        whole = fromTwosComplement64(sum.hi);
+        fraction = sum.lo;
+    }
 
     bool m_usable = false;
-    std::int64_t m_aHigh = 0, m_aLow = 0, m_cHigh = 0, m_cLow = 0;
+    std::uint64_t m_aMagnitude = 0;  // |A|
+    bool m_aNegative = false;
+    U128 m_c;                        // C, two's complement in 128 bits
     std::int64_t m_cellLow = 0, m_cellHigh = 0;
 };
 

@@ -33,6 +33,9 @@ namespace {
 // shorter than a few dozen months, the pause between looks grows up to this.
 constexpr int kLongestPause = 255;
 constexpr std::int64_t kWorthwhileRunMonths = 32;
+// Where whole-number months can be taken, they take a month in a few nanoseconds, a run's
+// search as long as several hundred of them: runs shorter than this are left to them.
+constexpr std::int64_t kWorthwhileRunOverWholeNumbers = 1024;
 // Months stepped in whole numbers between two looks for a run.
 constexpr std::int64_t kWholeNumberBatch = 4096;
 
@@ -51,6 +54,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
     const AccountStep cycle[2] = {month, month};
     RunFinder runs(cycle, factor > 0.0 ? 1 : 2);
     const WholeNumberMonths wholeNumbers(factor, payout);
+    const std::int64_t worthwhileRun = wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers : kWorthwhileRunMonths;
     int pause = 0, pauseLeft = 0;
     std::uint32_t growthCheckedAt = 0;  // the Single's bits up to which growth was checked
     float previous = balance;           // the balance one month back
@@ -93,7 +97,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
             const Run run = runs.find(d.balance, monthsLeft);
             if (run.steps > 0) {
                 if (take(run)) break;
-                pause = run.steps >= kWorthwhileRunMonths ? 0 : std::min(2 * pause + 3, kLongestPause);
+                pause = run.steps >= worthwhileRun ? 0 : std::min(2 * pause + 3, kLongestPause);
                 pauseLeft = pause;
                 continue;
             }

@@ -109,12 +109,12 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
 // numbers: the same step for as many months as it provably holds, or one month at a time in
 // pure integer arithmetic where it changes within a few dozen months.
 WholeNumberMonths::WholeNumberMonths(double factor, float payout) : m_payout(payout) {
-    m_usable = wholeNumberFactor(factor, m_factorOffset);
+    m_usable = std::isfinite(payout) && wholeNumberFactor(factor, m_factorOffset);
 }
 
 Run WholeNumberMonths::step(float balance, std::int64_t monthsLeft) const {
     Run none;
-    if (!m_usable || !std::isfinite(m_payout)) return none;
+    if (!m_usable) return none;
     CellPoint point;
     if (!cellPointOf(balance, point)) return none;
     const WholeNumberStep month(m_factorOffset, payoutParts(m_payout), point);

@@ -95,6 +95,8 @@ private:
 class WholeNumberMonths {
 public:
     WholeNumberMonths(double factor, float payout);
+    // Whether months of this factor and payout can be taken in whole numbers at all.
+    bool usable() const { return m_usable; }
     Run step(float balance, std::int64_t monthsLeft) const;
 
 private:

@@ -1,4 +1,5 @@
-// Speed of long drawdowns: the inputs that once froze the window, and their neighbours.
+// Speed of long calculations: the drawdowns and payment years that once froze the window or
+// would without their shortcuts, and their neighbours.
 // Built with the project, run by hand (medians of repeated runs):
 //   build/test/bench/drawdown_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -38,6 +39,24 @@ const Kind kKinds[] = {
     {"rate 1, 1e8 years", "0", "-100000000", "-1", "1"},
     {"rate 0.1, horizon 1e6", "0", "-83233", "-1", "0.1"},
     {"rate 0.3, horizon 1e6", "0", "-83233", "-1", "0.3"},
+    // Slow growth from a tiny subnormal payout, the horizon just before the overflow.
+    {"slow growth from a subnormal, horizon before overflow", "0", "-344410",
+     "-1.4012984643248171e-44", "0.05214933305978775"},
+    {"slow growth from a subnormal, second", "0", "-360112", "-2.8e-45", "0.0503043902"},
+    // Payment years of 100 and more: every year paid, then the drawdown.
+    {"100 years, no interest, drawn down over 66 years", "1000", "100", "50", ""},
+    {"101 years, drawn below the payout", "1000", "101", "100", "2.8"},
+    {"120 years, a drawdown of 281 years", "1000", "120", "24.93", ""},
+    {"defaults over 2147483647 years, grown to infinity", "1000", "2147483647", "24.93", "2.8"},
+    {"one ulp a year up to 2^24, 2147483647 years", "1", "2147483647", "0", "0"},
+    {"thirteen a year less twelve payouts, a drawdown of 1.4e6 years", "13", "2147483647", "1", "0"},
+    {"slow growth over 100000 years, a step that changes each year", "100000", "100000", "0.5", "0.05"},
+    {"slow growth over 100000 years, subnormal payout", "0", "100000", "-1e-45", "0.05"},
+    {"a swing near -2400 over 2147483647 years", "1", "2147483647", "1", "-2400.01"},
+    {"a swing near -2400 over 1000000 years", "0", "1000000", "24.93", "-2400.01"},
+    {"a tiny negative rate over 5000000 years", "1000", "5000000", "90000", "-0.0001"},
+    {"a decline to a subnormal fixed point that never ends", "1", "1000", "-1e-45", "-0.3"},
+    {"a decline through every binade in the drawdown", "13", "10000", "1e-40", "-0.3"},
     {"defaults", "1000", "10", "24.93", "2.8"},
 };
 

@@ -247,34 +247,62 @@ std::int64_t WholeNumberMonths::growingMonths(const WholeNumberStep& month, std:
 }
 
 // Every other sign of step and factor: a month at a time, both ends of the cell watched.
+// Where |s A| may reach 2^63 (a step of 1 / (2 |f - 1|) ulps or more), D is kept in 128 bits
+// and a month moves s by the high word of D and the carry.
 std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, std::int64_t& m,
                                                 std::int64_t monthsLimit) const {
     const std::int64_t cellLow = month.cellLow(), cellHigh = month.cellHigh();
     std::int64_t s = 0;
     std::uint64_t r = 0;
     month.split(m, s, r);
-    const std::int64_t largestStep =
-        m_factorOffset != 0 ? INT64_MAX / (m_factorOffset < 0 ? -m_factorOffset : m_factorOffset) : 0;
-    if (s == 0 || (s < 0 ? -s : s) > largestStep) return 0;
-    std::int64_t d = s * m_factorOffset;
+    if (s == 0 || m_factorOffset == 0) return 0;
+    const std::int64_t largestStep = INT64_MAX / (m_factorOffset < 0 ? -m_factorOffset : m_factorOffset);
     std::int64_t months = 0;
+    if ((s < 0 ? -s : s) <= largestStep) {
+        std::int64_t d = s * m_factorOffset;
+        while (months < monthsLimit) {
+            const std::int64_t target = m + s;
+            if (nearHalf(r) || target <= cellLow || target >= cellHigh) return months;
+            m = target;
+            ++months;
+            const std::uint64_t before = r;
+            if (d >= 0) {
+                r += static_cast<std::uint64_t>(d);
+                if (r >= before) continue;
+                ++s;
+            } else {
+                r -= static_cast<std::uint64_t>(-d);
+                if (r <= before) continue;
+                --s;
+            }
+            if (s == 0) return months;
+            if ((s < 0 ? -s : s) > largestStep) break;
+            d = s * m_factorOffset;
+        }
+        if (months >= monthsLimit) return months;
+    }
+    // D = s A in 128-bit two's complement.
+    auto product = [this](std::int64_t step) {
+        const std::uint64_t magnitude = step < 0 ? 0 - static_cast<std::uint64_t>(step) : static_cast<std::uint64_t>(step);
+        const std::uint64_t factor = m_factorOffset < 0 ? 0 - static_cast<std::uint64_t>(m_factorOffset)
+                                                       : static_cast<std::uint64_t>(m_factorOffset);
+        const U128 d = multiplyWide(magnitude, factor);
+        return (step < 0) != (m_factorOffset < 0) ? U128{~d.hi, ~d.lo} + U128{0, 1} : d;
+    };
+    U128 d = product(s);
     while (months < monthsLimit) {
         const std::int64_t target = m + s;
         if (nearHalf(r) || target <= cellLow || target >= cellHigh) break;
         m = target;
         ++months;
         const std::uint64_t before = r;
-        if (d >= 0) {
-            r += static_cast<std::uint64_t>(d);
-            if (r >= before) continue;
-            ++s;
-        } else {
-            r -= static_cast<std::uint64_t>(-d);
-            if (r <= before) continue;
-            --s;
+        r += d.lo;
+        const std::int64_t change = fromTwosComplement64(d.hi + (r < before ? 1 : 0));
+        if (change != 0) {
+            s += change;
+            if (s == 0) break;
+            d = product(s);
         }
-        if (s == 0 || (s < 0 ? -s : s) > largestStep) break;
-        d = s * m_factorOffset;
     }
     return months;
 }

@@ -147,6 +147,9 @@ TEST(Drawdown, AgreesWithSteppingOnAdversarialInputs) {
         if (HasFailure()) return;
     }
     std::printf("compared %d inputs, %lld months stepped\n", compared, static_cast<long long>(stepped));
+    // Left-out inputs must not leave the comparison empty: the total budget ends the loop
+    // after about 180 compared inputs.
+    EXPECT_GE(compared, 100);
 }
 
 // Hand-picked long drawdowns of every kind, each within ten million months of stepping.
@@ -175,6 +178,10 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         {"slow fall through a binade", {0, -800000, 1e-30f, -1e-4f}},
         {"tiny rate, growth by the payout", {0, -800000, -1.0f, 0.00011f}},
         {"negative rate, fixed point", {0, -800000, -1.0f, -0.01f}},
+        // After a hundred payment years or more no horizon stops the drawdown: declines by
+        // steps of thousands of ulps a month through every binade.
+        {"a decline through every binade to below the payout", {13, 10000, 1e-40f, -0.3f}},
+        {"a decline to a subnormal fixed point that never ends", {1, 1000, -1.4e-45f, -0.3f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

@@ -118,11 +118,23 @@ struct BreakEvenResult {
 // Runs the deposit month by month on the four input texts (yearly premium and payment
 // years read with textToInteger, monthly payout and yearly rate in percent read with
 // textToSingle) and returns the four result texts. Pure: no state survives a call.
-// Every input is valid; the call ends in at most about a hundred years of simulated months
-// (months in which the balance repeats are skipped), so it returns at once.
+// Every payment year is paid, then the drawdown runs while the balance is above the payout.
+// With fewer than 100 payment years it stops at the hundred-year horizon, and the notice is
+// due there. From 100 payment years on no horizon stops it: where it ends by itself, its
+// figures are the answer, with no notice, however many years were paid; where it never
+// ends (the balance settles above the payout, swings between two values above it, or grows
+// to infinity), the notice is due and the answer is the state after a hundred payment
+// years, 1200 months. The month count is the Double sum of the months cut to 64 bits, its
+// low 32 bits the count shown. Every input is valid, and the call returns at once: long
+// stretches of months and years are taken at once where that provably gives what taking
+// each one gives.
 //   ("1000", "10", "24.93", "2.8") -> {"18822.2", "2.99671", "62年11月",
 //                                      "755*24.93+2.99671=18825.14710283", false}
 //   ("1000", "10", "0", "2.8")     -> {"0", "144994", "100年", "1200*0+144994=144994.328125", true}
+//   ("1000", "120", "24.93", "")   -> {"119988", "13.239", "401年1月",
+//                                      "4813*24.93+13.239=120001.3327866", false}
+//   ("1000", "120", "24.93", "2.8") -> {"29916", "393611", "100年",
+//                                       "1200*24.93+393611=423527.34375", true}
 //   ("", "", "", "")               -> {"0", "0", "0年", "0*0+0=0", false}
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate);
@@ -135,7 +147,7 @@ enum class AccountPhase {
 
 // One or more months of the account. Months count from 1, the first month of the first
 // payment year; months of the payment phase come first (none for payment years of 0 or
-// less, 1200 for a hundred years or more), then the drawdown months.
+// less), then the drawdown months.
 struct AccountMonths {
     std::int64_t lastMonth;  // the last month this entry covers
     std::int64_t months;     // how many months it covers: 1, or a run taken at once
@@ -146,8 +158,9 @@ struct AccountMonths {
 // runBreakEven, telling `observer` about every month in order, each entry's lastMonth being
 // the previous one's plus its months. Where the calculation takes a run of months at once
 // (a steady creep of the balance, or a balance that repeats until the horizon), one entry
-// covers the whole run: no more entries than the calculation takes steps. The observer
-// is called inside the calculation, while its floating-point mode is in force.
+// covers the whole run: no more entries than the calculation takes steps. A drawdown that
+// never ends is told up to the step that shows it never ends. The observer is called
+// inside the calculation, while its floating-point mode is in force.
 //   ("1000", "1", "75", "0") -> 12 payment entries (month 1: 925, month 12: 100), then
 //                               {13, 1, drawdown, 25}
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,

@@ -29,17 +29,19 @@
 //    is a pair of months; a payment year has twelve months, an even number, and comes back
 //    to its sign. A step of K = 0 is a fixed point, or a swing, for good.
 //
-// 2. Growth to infinity. For a factor above 1 and a normal balance of magnitude B >= B_0,
-//    the five roundings of a month (two to Extended, two to Double, one to Single) lose less
-//    than a share 2^-23 of a positive result, so the new magnitude is at least
-//    B f (1 - 2^-23) - q, where q is the payout drawn against the sign of the balance (a
-//    payout that adds counts as 0), and so at least B (f (1 - 2^-23) - q / B_0) = B h. The
-//    premium, paid in with the sign of the balance, cannot lower it; paid against it, it
-//    leaves at least (B - |premium|)(1 - 2^-23) >= B k. While the bound grows (h > 1, and for
-//    a year k h^12 > 1) B stays at least B_0, so after N steps the magnitude is at least
-//    B_0 h^N. That bound, computed by repeated squaring with every product rounded down,
-//    passing the largest Single within the steps left proves the balance infinite by then:
-//    an infinity keeps its sign through the premium and every month of a factor above 1.
+// 2. Growth to infinity. For a factor of magnitude above 1 and a normal balance of magnitude
+//    B >= B_0, the five roundings of a month (two to Extended, two to Double, one to Single)
+//    lose less than a share 2^-23 of the result's magnitude, so the new magnitude is at
+//    least B |f| (1 - 2^-23) - q, where q is the payout drawn against the sign of the result
+//    (a payout that adds counts as 0; with a negative factor, whose months swing the sign,
+//    all of it), and so at least B (|f| (1 - 2^-23) - q / B_0) = B h. The premium, paid in
+//    with the sign of the balance, cannot lower it; paid against it, it leaves at least
+//    (B - |premium|)(1 - 2^-23) >= B k. While the bound grows (h > 1, and for a year
+//    k h^12 > 1) B stays at least B_0, so after N steps the magnitude is at least B_0 h^N.
+//    That bound, computed by repeated squaring with every product rounded down, passing the
+//    largest Single within the steps left proves the balance infinite by then. An infinity
+//    keeps its sign through the premium and every month of a factor above 1; a negative
+//    factor swings it, and twelve months bring back the sign the year started with.
 #include "runs.h"
 
 #include <algorithm>
@@ -242,32 +244,36 @@ double quotientAbove(double a, double b) { return std::nextafter(a / b, HUGE_VAL
 // What the roundings of a step may take: less than this share of a positive result.
 const double kKeptShare = 1.0 - std::ldexp(1.0, -23);
 
-// h = f (1 - 2^-23) - q / B_0, rounded down; q the payout drawn against the balance's sign.
-double monthGrowth(double magnitude, int sign, double factor, float payout) {
-    const double against = sign * static_cast<double>(payout);
-    const double kept = productBelow(factor, kKeptShare);
+// h = |f| (1 - 2^-23) - q / B_0, rounded down; q the payout drawn against the balance.
+double monthGrowth(double magnitude, double factorMagnitude, double against) {
+    const double kept = productBelow(factorMagnitude, kKeptShare);
     return against > 0.0 ? differenceBelow(kept, quotientAbove(against, magnitude)) : kept;
 }
 
-bool growthApplies(float balance, double factor) {
+bool growthApplies(float balance, double factorMagnitude, float payout) {
     const float magnitude = std::fabs(balance);
-    return factor > 1.0 && magnitude >= FLT_MIN && magnitude <= FLT_MAX;
+    return factorMagnitude > 1.0 && magnitude >= FLT_MIN && magnitude <= FLT_MAX && std::isfinite(payout);
 }
 
 }  // namespace
 
 double monthlyGrowthBelow(float balance, double factor, float payout) {
-    if (!growthApplies(balance, factor) || !std::isfinite(payout)) return 0.0;
-    const double growth =
-        monthGrowth(std::fabs(static_cast<double>(balance)), balance > 0.0f ? 1 : -1, factor, payout);
+    if (!(factor > 0.0) || !growthApplies(balance, factor, payout)) return 0.0;
+    const double sign = balance > 0.0f ? 1.0 : -1.0;
+    const double growth = monthGrowth(std::fabs(static_cast<double>(balance)), factor, sign * payout);
     return growth > 1.0 ? growth : 0.0;
 }
 
+// With a negative factor the months swing the balance from one sign to the other and back
+// by the end of the year: the payout may work against it in any month, so all of it counts
+// against, and the premium, paid in at the year's start, meets the same sign every year.
 double yearlyGrowthBelow(float balance, double factor, float payout, std::int32_t premium) {
-    if (!growthApplies(balance, factor) || !std::isfinite(payout)) return 0.0;
-    const int sign = balance > 0.0f ? 1 : -1;
+    const double factorMagnitude = std::fabs(factor);
+    if (!growthApplies(balance, factorMagnitude, payout)) return 0.0;
+    const double sign = balance > 0.0f ? 1.0 : -1.0;
     const double magnitude = std::fabs(static_cast<double>(balance));
-    const double month = monthGrowth(magnitude, sign, factor, payout);
+    const double payoutAgainst = factor > 0.0 ? sign * payout : std::fabs(static_cast<double>(payout));
+    const double month = monthGrowth(magnitude, factorMagnitude, payoutAgainst);
     if (!(month > 1.0)) return 0.0;
     // k = (1 - |premium| / B_0)(1 - 2^-23) for a premium against the sign, else 1.
     const double against = -sign * static_cast<double>(premium);

@@ -1,6 +1,8 @@
 // One step of the account, and the cells of the Single grid that the shortcuts reason in.
 #pragma once
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 
 #include "bits.h"
@@ -103,11 +105,13 @@ inline float singleOf(int sign, std::int64_t magnitude, int ulpExponent) {
 
 // 2^exponent for -149 <= exponent <= 127, exactly.
 inline double powerOfTwo(int exponent) {
+    assert(exponent >= -149 && exponent <= 127);
     return bitCast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52);
 }
 
 // The power of two at or below |value|, for a finite nonzero normal Double.
 inline double binadeOf(double value) {
+    assert(std::isnormal(value));
     return bitCast<double>(bitCast<std::uint64_t>(value) & 0x7FF0000000000000u);
 }
 

@@ -23,9 +23,10 @@ using detail::Extended;
 
 constexpr double kPercentPerYearToMonthly = 1200.0;
 constexpr double kMonthsPerYear = 12.0;
-constexpr double kHorizonYears = 100.0;
+// The hundred-year horizon: in years as a count and as a Double, and in months.
 constexpr std::int32_t kHorizonYearsInt = 100;
-constexpr std::int32_t kHorizonMonths = 1200;
+constexpr double kHorizonYears = kHorizonYearsInt;
+constexpr std::int32_t kHorizonMonths = kHorizonYearsInt * 12;
 
 // Single( Double(a op b) ): round to Extended, store as Double, then as Single.
 float toSingle(Extended value) { return static_cast<float>(value.toDouble()); }
@@ -137,10 +138,7 @@ std::string timeText(std::int32_t totalMonths) {
 
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate) {
-    const Inputs in{textToInteger(premium), textToInteger(years), textToSingle(payout),
-                    textToSingle(rate)};
-    const detail::FloatingPointMode mode;
-    return runInMode(in, Observer{});
+    return runBreakEven(premium, years, payout, rate, Observer{});
 }
 
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,

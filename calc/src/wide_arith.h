@@ -4,6 +4,7 @@
 // `portable` versions use only 64-bit words and serve every other compiler (MSVC).
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace calc::detail {
@@ -23,6 +24,7 @@ inline U128 operator+(U128 a, U128 b) {
 
 // Requires a >= b.
 inline U128 operator-(U128 a, U128 b) {
+    assert(a.hi > b.hi || (a.hi == b.hi && a.lo >= b.lo));
     U128 r{a.hi - b.hi, a.lo - b.lo};
     if (a.lo < b.lo) --r.hi;
     return r;

@@ -2,6 +2,7 @@
 #include <calc/calc.h>
 
 #include <array>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,8 @@ DigitRecord digitRecord(double value) {
 }  // namespace
 
 std::string formatSignificant(double value, int precision) {
+    // The rules use 6 and 13; the steps below hold for any precision of 1 to 17 digits.
+    assert(precision >= 1 && precision <= 17);
     const auto p = static_cast<std::size_t>(precision);
     DigitRecord r = digitRecord(value);
 

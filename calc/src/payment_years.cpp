@@ -16,7 +16,7 @@
 //    every year after: every later year starts from the same balance.
 // Years taken one by one are taken in whole numbers of ulps where the year stays in one cell
 // and every step lands clear of a rounding boundary (whole_numbers.cpp), in floating point
-// elsewhere.
+// elsewhere; growing years whose months keep their steps are taken together there.
 #include "payment_years.h"
 
 #include <algorithm>
@@ -92,6 +92,16 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
             if (point.sign != cell.sign || point.ulpExponent != cell.ulpExponent || point.cellBits != cell.cellBits) {
                 cell = point;
                 cellUsable = wholeNumbers.setCell(cell);
+            }
+            // Growing years whose months keep their steps are taken together.
+            std::int64_t yearStep = 0;
+            const std::int64_t steady =
+                cellUsable ? wholeNumbers.steadyYears(point.magnitude, yearsLeft, yearStep) : 0;
+            if (steady >= 2) {
+                balance = singleOf(point.sign, point.magnitude + steady * yearStep, point.ulpExponent);
+                done += steady;
+                tellYears(steady);
+                continue;
             }
             whole = cellUsable && wholeNumbers.yearFrom(point.magnitude, months);
         }

@@ -345,4 +345,36 @@ bool WholeNumberYears::yearFrom(std::int64_t m, std::int64_t months[12]) const {
     return true;
 }
 
+// Growth in whole numbers, as in the growing months: with W = m A + C + 2^63 = s 2^64 + r for
+// the month, a month moves r by d = s A and the premium by p0 A; all of these are positive,
+// so r only grows until it carries. The month positions of n years lie between the first
+// month's r and the last month's r + (n - 1)(p0 A + 12 d) + 11 d; while that stays below
+// 2^64 less the margin, no month's step changes and none comes near a half, and each year
+// moves the balance by p0 + 12 s ulps. The premium's step, a constant fraction, holds for
+// every year where it holds for one; the cell's top bounds the last magnitude.
+std::int64_t WholeNumberYears::steadyYears(std::int64_t m, std::int64_t yearsLimit, std::int64_t& yearStep) const {
+    if (m_factorSign < 0 || m_factorOffset <= 0 || yearsLimit <= 0) return 0;
+    std::int64_t premiumStep = 0;
+    double offset = 0.0;
+    if (!m_payIn.from(m, premiumStep, offset) || premiumStep < 0) return 0;
+    std::int64_t s = 0;
+    std::uint64_t r = 0;
+    m_monthFromStartSign.split(m + premiumStep, s, r);
+    if (s <= 0 || nearHalf(r)) return 0;
+    const auto a = static_cast<std::uint64_t>(m_factorOffset);
+    const U128 month = multiplyWide(static_cast<std::uint64_t>(s), a);
+    const U128 premium = multiplyWide(static_cast<std::uint64_t>(premiumStep), a);
+    if (month.hi != 0 || premium.hi != 0) return 0;
+    const U128 lastMonth = U128{0, r} + multiplyWide(11, month.lo);
+    const U128 year = premium + multiplyWide(12, month.lo);
+    const std::uint64_t top = ~std::uint64_t{0} - WholeNumberStep::kMargin;
+    if (lastMonth.hi != 0 || lastMonth.lo > top || year.hi != 0 || year.lo == 0) return 0;
+    std::int64_t years = yearsLimit;
+    const std::uint64_t clear = (top - lastMonth.lo) / year.lo;  // further years after the first
+    if (clear < static_cast<std::uint64_t>(years - 1)) years = static_cast<std::int64_t>(clear) + 1;
+    yearStep = premiumStep + 12 * s;
+    years = std::min(years, (m_payIn.cellHigh() - 1 - m) / yearStep);
+    return years > 0 ? years : 0;
+}
+
 }  // namespace calc::detail

@@ -123,6 +123,12 @@ public:
     // (months[k - 1] after month k), false where a step does not land by the rule.
     bool yearFrom(std::int64_t m, std::int64_t months[12]) const;
 
+    // Growing years from magnitude m of the cell last set (a positive factor above 1, a step
+    // and a premium of no fewer than 0 ulps): how many of them, at most `yearsLimit`, leave
+    // every month's step as it is, each moving the balance by the same `yearStep` ulps; 0
+    // where none or not this kind.
+    std::int64_t steadyYears(std::int64_t m, std::int64_t yearsLimit, std::int64_t& yearStep) const;
+
     // The sign of the balance after month k of a year that started with sign `start`.
     int signAfter(int start, int month) const { return m_factorSign > 0 || month % 2 == 0 ? start : -start; }
 

@@ -16,7 +16,7 @@
 //    every year after: every later year starts from the same balance.
 // Years taken one by one are taken in whole numbers of ulps where the year stays in one cell
 // and every step lands clear of a rounding boundary (whole_numbers.cpp), in floating point
-// elsewhere; growing years whose months keep their steps are taken together there.
+// elsewhere; years whose months keep their steps are taken together there.
 #include "payment_years.h"
 
 #include <algorithm>
@@ -93,17 +93,17 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
                 cell = point;
                 cellUsable = wholeNumbers.setCell(cell);
             }
-            // Growing years whose months keep their steps are taken together.
+            // Years whose months keep their steps are taken together.
             std::int64_t yearStep = 0;
             const std::int64_t steady =
-                cellUsable ? wholeNumbers.steadyYears(point.magnitude, yearsLeft, yearStep) : 0;
+                cellUsable ? wholeNumbers.yearsFrom(point.magnitude, yearsLeft, months, yearStep) : 0;
             if (steady >= 2) {
                 balance = singleOf(point.sign, point.magnitude + steady * yearStep, point.ulpExponent);
                 done += steady;
                 tellYears(steady);
                 continue;
             }
-            whole = cellUsable && wholeNumbers.yearFrom(point.magnitude, months);
+            whole = steady == 1;
         }
         if (whole) {
             balance = singleOf(point.sign, months[kMonthsPerYear - 1], point.ulpExponent);

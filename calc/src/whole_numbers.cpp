@@ -331,50 +331,52 @@ bool WholeNumberYears::setCell(const CellPoint& point) {
     return m_payIn.usable() && m_monthFromStartSign.usable() && m_monthFromOtherSign.usable();
 }
 
-bool WholeNumberYears::yearFrom(std::int64_t m, std::int64_t months[12]) const {
+
+// Years that keep every step, as runs do for any cycle but in whole numbers: while each of
+// the year's twelve months keeps its step, every position of the year moves by the year's
+// step Y ulps a year, and each month's fraction (r of WholeNumberStep::split) by Y A modulo
+// 2^64. A month keeps its step as long as its fraction, moving steadily one way, neither
+// wraps around nor comes within the margin of it: the allowed fractions are those from the
+// margin to 2^64 less the margin. The premium's fraction is a constant and holds every year
+// where it holds once. The cell bounds the lowest and the highest position of the year.
+std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit, std::int64_t months[12],
+                                         std::int64_t& yearStep) const {
+    if (yearsLimit <= 0) return 0;
+    const std::int64_t cellLow = m_payIn.cellLow(), cellHigh = m_payIn.cellHigh();
     std::int64_t step = 0;
     double offset = 0.0;
-    if (!m_payIn.from(m, step, offset)) return false;
-    m += step;
+    if (!m_payIn.from(m, step, offset)) return 0;
+    std::int64_t position = m + step;
+    std::int64_t lowest = std::min(m, position), highest = std::max(m, position);
+    std::uint64_t rests[12];
     for (int k = 0; k < 12; ++k) {
         const bool fromStartSign = m_factorSign > 0 || k % 2 == 0;
         const WholeNumberStep& month = fromStartSign ? m_monthFromStartSign : m_monthFromOtherSign;
-        if (!month.from(m, step, offset)) return false;
-        months[k] = m += step;
+        if (!month.from(position, step, offset, rests[k])) return 0;
+        months[k] = position += step;
+        lowest = std::min(lowest, position);
+        highest = std::max(highest, position);
     }
-    return true;
-}
-
-// Growth in whole numbers, as in the growing months: with W = m A + C + 2^63 = s 2^64 + r for
-// the month, a month moves r by d = s A and the premium by p0 A; all of these are positive,
-// so r only grows until it carries. The month positions of n years lie between the first
-// month's r and the last month's r + (n - 1)(p0 A + 12 d) + 11 d; while that stays below
-// 2^64 less the margin, no month's step changes and none comes near a half, and each year
-// moves the balance by p0 + 12 s ulps. The premium's step, a constant fraction, holds for
-// every year where it holds for one; the cell's top bounds the last magnitude.
-std::int64_t WholeNumberYears::steadyYears(std::int64_t m, std::int64_t yearsLimit, std::int64_t& yearStep) const {
-    if (m_factorSign < 0 || m_factorOffset <= 0 || yearsLimit <= 0) return 0;
-    std::int64_t premiumStep = 0;
-    double offset = 0.0;
-    if (!m_payIn.from(m, premiumStep, offset) || premiumStep < 0) return 0;
-    std::int64_t s = 0;
-    std::uint64_t r = 0;
-    m_monthFromStartSign.split(m + premiumStep, s, r);
-    if (s <= 0 || nearHalf(r)) return 0;
-    const auto a = static_cast<std::uint64_t>(m_factorOffset);
-    const U128 month = multiplyWide(static_cast<std::uint64_t>(s), a);
-    const U128 premium = multiplyWide(static_cast<std::uint64_t>(premiumStep), a);
-    if (month.hi != 0 || premium.hi != 0) return 0;
-    const U128 lastMonth = U128{0, r} + multiplyWide(11, month.lo);
-    const U128 year = premium + multiplyWide(12, month.lo);
-    const std::uint64_t top = ~std::uint64_t{0} - WholeNumberStep::kMargin;
-    if (lastMonth.hi != 0 || lastMonth.lo > top || year.hi != 0 || year.lo == 0) return 0;
-    std::int64_t years = yearsLimit;
-    const std::uint64_t clear = (top - lastMonth.lo) / year.lo;  // further years after the first
-    if (clear < static_cast<std::uint64_t>(years - 1)) years = static_cast<std::int64_t>(clear) + 1;
-    yearStep = premiumStep + 12 * s;
-    years = std::min(years, (m_payIn.cellHigh() - 1 - m) / yearStep);
-    return years > 0 ? years : 0;
+    yearStep = position - m;
+    if (yearsLimit == 1 || yearStep == 0 || m_factorOffset == 0) return 1;
+    // |D| = |Y A|, below 2^64 for a fraction to keep its step for a year at all.
+    const auto magnitude = [](std::int64_t v) {
+        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
+    const U128 drift = multiplyWide(magnitude(yearStep), magnitude(m_factorOffset));
+    if (drift.hi != 0) return 1;
+    const bool rising = (yearStep > 0) == (m_factorOffset > 0);
+    constexpr std::uint64_t kMargin = WholeNumberStep::kMargin;
+    std::uint64_t further = static_cast<std::uint64_t>(yearsLimit - 1);  // years after the first
+    for (const std::uint64_t rest : rests) {
+        // Room to the end of the allowed fractions: 2^64 - margin - r, or r - margin.
+        const std::uint64_t room = rising ? ~rest - kMargin + 1 : rest - kMargin;
+        further = std::min(further, room / drift.lo);
+    }
+    const std::uint64_t cellRoom = yearStep > 0 ? static_cast<std::uint64_t>(cellHigh - 1 - highest)
+                                                : static_cast<std::uint64_t>(lowest - cellLow - 1);
+    further = std::min(further, cellRoom / magnitude(yearStep));
+    return static_cast<std::int64_t>(further) + 1;
 }
 
 }  // namespace calc::detail

@@ -38,10 +38,16 @@ public:
     // within the margin of a half, or the target leaves the cell (or lands on its lowest
     // magnitude, whose neighbour below lies on a finer grid).
     bool from(std::int64_t m, std::int64_t& step, double& offset) const {
+        std::uint64_t rest = 0;
+        return from(m, step, offset, rest);
+    }
+    // The same, also giving the fraction moved by a half (r of split).
+    bool from(std::int64_t m, std::int64_t& step, double& offset, std::uint64_t& rest) const {
         std::int64_t whole = 0;
         std::uint64_t fraction = 0;
         parts(m, whole, fraction);
-        if (nearHalf(fraction ^ kHalf)) return false;
+        rest = fraction ^ kHalf;
+        if (nearHalf(rest)) return false;
         step = whole + (fraction >= kHalf ? 1 : 0);
         const std::int64_t target = m + step;
         if (target <= m_cellLow || target >= m_cellHigh) return false;
@@ -119,15 +125,12 @@ public:
     // months' signs follow); false where a year cannot be taken in whole numbers there.
     bool setCell(const CellPoint& point);
 
-    // The year from magnitude m of the cell last set: each month's magnitude into `months`
-    // (months[k - 1] after month k), false where a step does not land by the rule.
-    bool yearFrom(std::int64_t m, std::int64_t months[12]) const;
-
-    // Growing years from magnitude m of the cell last set (a positive factor above 1, a step
-    // and a premium of no fewer than 0 ulps): how many of them, at most `yearsLimit`, leave
-    // every month's step as it is, each moving the balance by the same `yearStep` ulps; 0
-    // where none or not this kind.
-    std::int64_t steadyYears(std::int64_t m, std::int64_t yearsLimit, std::int64_t& yearStep) const;
+    // Years from magnitude m of the cell last set, at most `yearsLimit`: the first in whole
+    // numbers, each month's magnitude into `months` (months[k - 1] after month k), and how
+    // many years in a row, the first included, keep every month's step, each moving the
+    // balance by the same `yearStep` ulps. 0 where the first year cannot be taken so.
+    std::int64_t yearsFrom(std::int64_t m, std::int64_t yearsLimit, std::int64_t months[12],
+                           std::int64_t& yearStep) const;
 
     // The sign of the balance after month k of a year that started with sign `start`.
     int signAfter(int start, int month) const { return m_factorSign > 0 || month % 2 == 0 ? start : -start; }

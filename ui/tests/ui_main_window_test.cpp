@@ -308,12 +308,8 @@ QString selectedIn(const EditBox* box)
 // the character must lie in the window of the text that the box lays out.
 QPoint middleOfCharacter(const EditBox* box, qsizetype position)
 {
-    const qsizetype windowStart = box->caretPosition() - box->textCursor().position();
-    QTextCursor cursor(box->document());
-    cursor.setPosition(static_cast<int>(position - windowStart));
-    const QRect before = box->cursorRect(cursor);
-    cursor.movePosition(QTextCursor::NextCharacter);
-    const QRect after = box->cursorRect(cursor);
+    const QRect before = box->cursorRectAt(position);
+    const QRect after = box->cursorRectAt(position + 1);
     // The next character may stand on the next line.
     const int right = after.top() == before.top() ? after.left() : before.left() + 4;
     return {(before.left() + right) / 2, before.center().y()};
@@ -636,8 +632,8 @@ void MainWindowTest::controls()
         QVERIFY2(edit->viewport()->rect().contains(caret), qPrintable(QStringLiteral("%1,%2 %3x%4")
                      .arg(caret.x()).arg(caret.y()).arg(caret.width()).arg(caret.height())));
         QVERIFY(caret.height() >= metrics.height());
-        QCOMPARE(edit->textCursor().position(), 0);
-        QVERIFY(!edit->textCursor().hasSelection());
+        QCOMPARE(edit->caretPosition(), 0);
+        QVERIFY(!edit->hasSelection());
     } else if (auto* push = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(push->text(), text);
         QVERIFY(!push->isDefault());
@@ -671,7 +667,7 @@ void MainWindowTest::selectionShownOnlyWithFocus()
     const QColor highlight = premium->palette().color(QPalette::Active, QPalette::Highlight);
     QVERIFY(showsHighlight(premium->grab().toImage(), highlight));
     QVERIFY(leave(premium));
-    QVERIFY(premium->textCursor().hasSelection());  // kept, only not shown
+    QVERIFY(premium->hasSelection());  // kept, only not shown
     QVERIFY(!showsHighlight(premium->grab().toImage(), highlight));
 }
 
@@ -939,7 +935,7 @@ void MainWindowTest::longTextFillsTheFirstLine()
 
     // A run without white space breaks at the character that no longer fits: the first
     // line shows as much of it as the width takes.
-    const QTextLine firstLine = target->document()->firstBlock().layout()->lineAt(0);
+    const QTextLine firstLine = target->shownDocument().firstBlock().layout()->lineAt(0);
     const QString shown = text.left(firstLine.textLength());
     const QFontMetricsF metrics(target->font());
     QVERIFY2(shown.size() < text.size(), qPrintable(shown));
@@ -958,7 +954,8 @@ void MainWindowTest::enterInsertsLineBreakUntilLeft()
     QTest::keyClick(premium, Qt::Key_Return);
     QCOMPARE(textOf(premium), u8("1000\r\n"));
     // The caret is on the new, empty line, and that line is the one in view.
-    QCOMPARE(premium->textCursor().blockNumber(), 1);
+    QCOMPARE(premium->wholeText().left(premium->caretPosition()).count(QChar::ParagraphSeparator),
+             1);
     QCOMPARE(premium->verticalScrollBar()->value(), 1);
     QVERIFY(premium->viewport()->rect().contains(premium->cursorRect()));
 
@@ -1015,16 +1012,13 @@ void MainWindowTest::leavingPutsCaretAtSelectionStart()
 
     EditBox* target = m_window->findChild<EditBox*>(name);
     QVERIFY(replaceText(target, keys));
-    QTextCursor selection = target->textCursor();
-    selection.setPosition(anchor);
-    selection.setPosition(position, QTextCursor::KeepAnchor);
-    target->setTextCursor(selection);
+    target->select(anchor, position);
     QVERIFY(leave(target));
     QCOMPARE(textOf(target), afterLeaving);
-    QCOMPARE(target->textCursor().position(), caret);
-    QCOMPARE(target->textCursor().hasSelection(), selectionKept);
+    QCOMPARE(target->caretPosition(), caret);
+    QCOMPARE(target->hasSelection(), selectionKept);
     // Shown from its first line, whichever line the caret is on.
-    const QTextLayout* layout = target->document()->firstBlock().layout();
+    const QTextLayout* layout = target->shownDocument().firstBlock().layout();
     QCOMPARE(layout->lineCount() > 1, wraps);
     QCOMPARE(target->verticalScrollBar()->value(), 0);
 }
@@ -1077,7 +1071,7 @@ void MainWindowTest::readOnlyBoxes()
     // It can be selected from the keyboard and copied.
     QTest::keyClick(output, Qt::Key_End);
     QTest::keyClick(output, Qt::Key_Left, Qt::ShiftModifier);
-    QCOMPARE(output->textCursor().selectedText(), u8("月"));
+    QCOMPARE(output->selectedText(), u8("月"));
     QTest::keyClick(output, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(output, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), result);
@@ -1110,7 +1104,7 @@ void MainWindowTest::setBoxTextStoresTextAsGiven()
     QCOMPARE(QByteArray::fromStdString(corvane::getBoxText(*target)), text);
     // Shown from the first line, caret at the start.
     QCOMPARE(target->verticalScrollBar()->value(), 0);
-    QCOMPARE(target->textCursor().position(), 0);
+    QCOMPARE(target->caretPosition(), 0);
 }
 
 // Texts of a few hundred thousand characters, pasted the way a user pastes.
@@ -1536,16 +1530,16 @@ void MainWindowTest::tabKeepsCaretAndSelectsNothing()
     for (int i = 0; i < 3; ++i)
         pressOnFocus(Qt::Key_Tab);
     QTRY_VERIFY(payout->hasFocus());
-    QCOMPARE(payout->textCursor().position(), 0);  // the first time: at the start
-    QVERIFY(!payout->textCursor().hasSelection());
+    QCOMPARE(payout->caretPosition(), 0);  // the first time: at the start
+    QVERIFY(!payout->hasSelection());
     QTest::keyClick(payout, Qt::Key_Right);
     QTest::keyClick(payout, Qt::Key_Right);
     pressOnFocus(Qt::Key_Tab);
     QTRY_VERIFY(box("编辑框4")->hasFocus());
     pressOnFocus(Qt::Key_Tab, Qt::ShiftModifier);
     QTRY_VERIFY(payout->hasFocus());
-    QCOMPARE(payout->textCursor().position(), 2);
-    QVERIFY(!payout->textCursor().hasSelection());
+    QCOMPARE(payout->caretPosition(), 2);
+    QVERIFY(!payout->hasSelection());
 }
 
 void MainWindowTest::enterElsewhereDoesNothing_data()

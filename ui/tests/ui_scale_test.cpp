@@ -130,11 +130,11 @@ private slots:
         for (const char* name : {"编辑框5", "编辑框6", "编辑框7", "编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
             auto* box = m_window.findChild<EditBox*>(QString::fromUtf8(name));
             QVERIFY(box);
-            const QTextBlock block = box->document()->firstBlock();
+            const QTextBlock block = box->shownDocument().firstBlock();
             QVERIFY2(!block.text().isEmpty(), name);
             QTextLayout* layout = block.layout();
             QCOMPARE(layout->lineCount(), 1);
-            const QRectF line = box->document()->documentLayout()->blockBoundingRect(block);
+            const QRectF line = box->shownDocument().documentLayout()->blockBoundingRect(block);
             const QTextLine first = layout->lineAt(0);
             QVERIFY2(first.naturalTextWidth() <= box->viewport()->width(),
                      qPrintable(QStringLiteral("%1: %2 wide in %3").arg(QString::fromUtf8(name))

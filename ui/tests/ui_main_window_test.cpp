@@ -3,6 +3,7 @@
 #include "edit_box.h"
 #include "main_window.h"
 #include "notice.h"
+#include "window_controls.h"
 #include "window_test_support.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ private slots:
     void maximizeAndRestore();
     void otherSizesRefused_data();
     void otherSizesRefused();
+    void controlTable_data();
+    void controlTable();
     void controls_data();
     void controls();
 
@@ -204,33 +207,76 @@ void MainWindowTest::otherSizesRefused()
     QVERIFY(!m_window->isMaximized());
 }
 
+// The table the window is built from, row by row against the window's design: the one
+// place where the numbers are written out again, so that a slip in the table shows.
+void MainWindowTest::controlTable_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");  // edit boxes only
+    QTest::addColumn<bool>("shown");
+
+    using K = corvane::ControlKind;
+    using M = corvane::InputMode;
+    int index = 0;
+    auto row = [&index](const char* name, K kind, QRect rect, const char* text, M mode,
+                        bool shown) {
+        QTest::newRow(name) << index++ << int(kind) << rect << u8(text) << int(mode) << shown;
+    };
+    const M none = M::readOnly;
+    row("标签10", K::label, {128, 0, 192, 40}, "Corvane养老险计算器", none, true);
+    row("标签1", K::label, {16, 64, 96, 24}, "年缴费金额（元）", none, true);
+    row("编辑框1", K::editBox, {128, 64, 64, 24}, "1000", M::integerInput, true);
+    row("标签7", K::label, {208, 64, 64, 24}, "回本时间", none, true);
+    row("编辑框5", K::editBox, {312, 64, 72, 24}, "", M::readOnly, true);
+    row("标签3", K::label, {16, 104, 96, 24}, "需缴费年限（年）", none, true);
+    row("编辑框2", K::editBox, {128, 104, 64, 24}, "10", M::integerInput, true);
+    row("标签6", K::label, {208, 104, 96, 24}, "共领取金额（元）", none, true);
+    row("编辑框6", K::editBox, {312, 104, 72, 24}, "", M::readOnly, true);
+    row("标签2", K::label, {16, 144, 96, 24}, "月返还金额（元）", none, true);
+    row("编辑框3", K::editBox, {128, 144, 64, 24}, "24.93", M::realInput, true);
+    row("标签5", K::label, {208, 144, 88, 24}, "剩余金额（元）", none, true);
+    row("编辑框7", K::editBox, {312, 144, 72, 24}, "", M::readOnly, true);
+    row("标签4", K::label, {16, 184, 88, 24}, "存款年利率（%）", none, true);
+    row("编辑框4", K::editBox, {128, 184, 64, 24}, "2.8", M::realInput, true);
+    row("编辑框8", K::editBox, {208, 184, 184, 24}, "", M::readOnly, false);
+    row("按钮1", K::button, {152, 232, 88, 40}, "开始计算", none, true);
+    QCOMPARE(std::size_t(index), corvane::kWindowControls.size());
+}
+
+void MainWindowTest::controlTable()
+{
+    QFETCH(int, index);
+    QFETCH(int, kind);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QFETCH(bool, shown);
+
+    const corvane::ControlLayout& control = corvane::kWindowControls.at(std::size_t(index));
+    QCOMPARE(u8(control.name), QString::fromUtf8(QTest::currentDataTag()));
+    QCOMPARE(int(control.kind), kind);
+    QCOMPARE(control.rect, rect);
+    QCOMPARE(u8(control.text), text);
+    QCOMPARE(int(control.mode), mode);
+    QCOMPARE(control.shown, shown);
+}
+
+// The window against the table it is built from.
 void MainWindowTest::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("mode");  // edit boxes only
 
-    auto row = [](const char* name, QRect rect, const char* text, bool shown) {
-        QTest::newRow(name) << u8(name) << rect << u8(text) << shown;
-    };
-    row("标签10", {128, 0, 192, 40}, "Corvane养老险计算器", true);
-    row("标签1", {16, 64, 96, 24}, "年缴费金额（元）", true);
-    row("编辑框1", {128, 64, 64, 24}, "1000", true);
-    row("标签7", {208, 64, 64, 24}, "回本时间", true);
-    row("编辑框5", {312, 64, 72, 24}, "", true);
-    row("标签3", {16, 104, 96, 24}, "需缴费年限（年）", true);
-    row("编辑框2", {128, 104, 64, 24}, "10", true);
-    row("标签6", {208, 104, 96, 24}, "共领取金额（元）", true);
-    row("编辑框6", {312, 104, 72, 24}, "", true);
-    row("标签2", {16, 144, 96, 24}, "月返还金额（元）", true);
-    row("编辑框3", {128, 144, 64, 24}, "24.93", true);
-    row("标签5", {208, 144, 88, 24}, "剩余金额（元）", true);
-    row("编辑框7", {312, 144, 72, 24}, "", true);
-    row("标签4", {16, 184, 88, 24}, "存款年利率（%）", true);
-    row("编辑框4", {128, 184, 64, 24}, "2.8", true);
-    row("编辑框8", {208, 184, 184, 24}, "", false);
-    row("按钮1", {152, 232, 88, 40}, "开始计算", true);
+    for (const corvane::ControlLayout& control : corvane::kWindowControls) {
+        QTest::newRow(control.name) << u8(control.name) << control.rect << u8(control.text)
+                                    << control.shown << int(control.mode);
+    }
 }
 
 void MainWindowTest::controls()
@@ -239,6 +285,7 @@ void MainWindowTest::controls()
     QFETCH(QRect, rect);
     QFETCH(QString, text);
     QFETCH(bool, shown);
+    QFETCH(int, mode);
 
     QWidget* control = m_window->findChild<QWidget*>(name);
     QVERIFY(control);
@@ -258,6 +305,7 @@ void MainWindowTest::controls()
         QVERIFY(metrics.inFontUcs4(0x91D1));  // 金
     } else if (auto* edit = qobject_cast<EditBox*>(control)) {
         QCOMPARE(textOf(edit), text);
+        QCOMPARE(int(edit->inputMode()), mode);
         QVERIFY(edit->focusPolicy() & Qt::TabFocus);
         QCOMPARE(edit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(edit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,6 @@
 #include "edit_box.h"
 
-#include "text_window.h"
+#include "cached_shaping_layout.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,9 +15,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -79,32 +77,6 @@ QString asCopied(QString text)
 
 // What a paste or a drop can put into a box: text, and nothing else.
 bool holdsText(const QMimeData* source) { return source && source->hasText(); }
-
-// The plain-text layout, but each paragraph caches its shaped glyphs and character
-// attributes until its text changes. Without that, every paint, every caret step and
-// every cursor-position check of a paragraph reshapes it from its first character:
-// with a pasted paragraph of a million characters, a single key cost over a second.
-// A paragraph is laid out only once it is needed (shown, or the caret works in it), and
-// always through blockBoundingRect first; only that paragraph's layout is touched.
-class CachedShapingLayout : public QPlainTextDocumentLayout {
-public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
-
-    QRectF blockBoundingRect(const QTextBlock& block) const override
-    {
-        if (block.isValid())
-            cacheShaping(block);
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-
-private:
-    static void cacheShaping(const QTextBlock& block)
-    {
-        QTextLayout* layout = block.layout();
-        if (!layout->cacheEnabled())
-            layout->setCacheEnabled(true);
-    }
-};
 
 }  // namespace
 
@@ -274,20 +246,16 @@ void EditBox::select(qsizetype anchor, qsizetype caret)
         showWindow();
         return;
     }
-    const qsizetype start = m_text.window().span.start;
     QTextCursor cursor = textCursor();
-    cursor.setPosition(static_cast<int>(anchor - start));
-    cursor.setPosition(static_cast<int>(caret - start), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.anchor())));
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())),
+                       QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
     followCaret();
 }
 
-void EditBox::placeCaret(qsizetype position)
-{
-    position = std::clamp<qsizetype>(position, 0, textLength());
-    select(position, position);
-}
+void EditBox::placeCaret(qsizetype position) { select(position, position); }
 
 void EditBox::selectAll() { select(0, textLength()); }
 

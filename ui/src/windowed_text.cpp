@@ -112,8 +112,8 @@ void WindowedText::moveWindow(bool windowEdited)
 
 bool WindowedText::select(qsizetype anchor, qsizetype caret, bool windowEdited)
 {
-    m_state.anchor = anchor;
-    m_state.caret = caret;
+    m_state.anchor = std::clamp<qsizetype>(anchor, 0, length());
+    m_state.caret = std::clamp<qsizetype>(caret, 0, length());
     if (inWindow(anchor) && inWindow(caret)) {
         m_outerAnchor = false;
         return true;

@@ -91,7 +91,7 @@ public:
     // Lays out the window again around the caret, the control's edits in the old window
     // (`windowEdited`) becoming one step to undo.
     void moveWindow(bool windowEdited);
-    // Selects from `anchor` to `caret` in the whole text. Inside the window the window
+    // Selects from `anchor` to `caret` in the whole text, each taken into it. Inside the window the window
     // stays and true is returned; otherwise the window is laid out around the caret
     // (the control's edits in the old window, `windowEdited`, becoming one step to undo)
     // and false is returned.

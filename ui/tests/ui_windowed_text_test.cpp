@@ -270,35 +270,41 @@ void WindowedTextTest::select_data()
 {
     QTest::addColumn<qsizetype>("anchor");
     QTest::addColumn<qsizetype>("caret");
+    QTest::addColumn<TextSpan>("selected");  // anchor and caret as taken
     QTest::addColumn<bool>("windowStays");
     QTest::addColumn<TextSpan>("window");
     QTest::addColumn<bool>("outerAnchor");
 
     // From a window of [550, 650).
-    QTest::newRow("inside") << qsizetype(560) << qsizetype(640) << true << TextSpan{550, 650}
-                            << false;
-    QTest::newRow("the window's edges") << qsizetype(550) << qsizetype(650) << true
-                                        << TextSpan{550, 650} << false;
+    QTest::newRow("inside") << qsizetype(560) << qsizetype(640) << TextSpan{560, 640} << true
+                            << TextSpan{550, 650} << false;
+    QTest::newRow("the window's edges") << qsizetype(550) << qsizetype(650) << TextSpan{550, 650}
+                                        << true << TextSpan{550, 650} << false;
     QTest::newRow("caret beyond: the window follows it")
-        << qsizetype(600) << qsizetype(900) << false << TextSpan{850, 950} << true;
-    QTest::newRow("anchor beyond") << qsizetype(0) << qsizetype(600) << false
+        << qsizetype(600) << qsizetype(900) << TextSpan{600, 900} << false << TextSpan{850, 950}
+        << true;
+    QTest::newRow("anchor beyond") << qsizetype(0) << qsizetype(600) << TextSpan{0, 600} << false
                                    << TextSpan{550, 650} << true;
-    QTest::newRow("everything") << qsizetype(0) << qsizetype(1000) << false
+    QTest::newRow("everything") << qsizetype(0) << qsizetype(1000) << TextSpan{0, 1000} << false
                                 << TextSpan{950, 1000} << true;
+    QTest::newRow("beyond the text: its ends") << qsizetype(-5) << qsizetype(1200)
+                                               << TextSpan{0, 1000} << false
+                                               << TextSpan{950, 1000} << true;
 }
 
 void WindowedTextTest::select()
 {
     QFETCH(qsizetype, anchor);
     QFETCH(qsizetype, caret);
+    QFETCH(TextSpan, selected);
     QFETCH(bool, windowStays);
     QFETCH(TextSpan, window);
     QFETCH(bool, outerAnchor);
 
     WindowedText windowed = shown(digits(), 600, 600);
     QCOMPARE(windowed.select(anchor, caret, false), windowStays);
-    QCOMPARE(windowed.anchor(), anchor);
-    QCOMPARE(windowed.caret(), caret);
+    QCOMPARE(windowed.anchor(), selected.start);
+    QCOMPARE(windowed.caret(), selected.end);
     QCOMPARE(windowed.window().span.start, window.start);
     QCOMPARE(windowed.window().span.end, window.end);
     QCOMPARE(windowed.hasOuterSelection(), outerAnchor);

@@ -49,13 +49,6 @@ public:
     void placeCaret(qsizetype position);
     // Selects from `anchor` to `caret`, moving the window where the caret goes.
     void select(qsizetype anchor, qsizetype caret);
-    void selectAll();
-    // Cuts the selection to the clipboard, the part beyond the window included.
-    void cut();
-    // Undo and redo over the whole text: the text control's own steps within the
-    // window, then the box's for what the control cannot take back.
-    void undo();
-    void redo();
     // Replaces the whole text, caret at the start, nothing to undo or redo.
     void resetText(const QString& text);
 
@@ -64,6 +57,17 @@ public:
     // The caret's rectangle in the viewport at a position of the whole text; an empty
     // rectangle when the position lies beyond the window.
     QRect cursorRectAt(qsizetype position) const;
+
+    // The text control's slots of the same names, for the whole text: a call by name
+    // finds these too.
+public slots:
+    void selectAll();
+    // Cuts the selection to the clipboard, the part beyond the window included.
+    void cut();
+    // Undo and redo over the whole text: the text control's own steps within the
+    // window, then the box's for what the control cannot take back.
+    void undo();
+    void redo();
 
 protected:
     // Pastes, middle-click pastes of the X11 selection and drops all end here.
@@ -86,6 +90,7 @@ private:
     // The text control's members that act on the window alone.
     using QPlainTextEdit::appendHtml;
     using QPlainTextEdit::appendPlainText;
+    using QPlainTextEdit::blockCount;
     using QPlainTextEdit::clear;
     using QPlainTextEdit::cursorForPosition;
     using QPlainTextEdit::document;
@@ -93,6 +98,7 @@ private:
     using QPlainTextEdit::insertPlainText;
     using QPlainTextEdit::moveCursor;
     using QPlainTextEdit::setDocument;
+    using QPlainTextEdit::setMaximumBlockCount;
     using QPlainTextEdit::setPlainText;
     using QPlainTextEdit::setTextCursor;
     using QPlainTextEdit::setUndoRedoEnabled;

@@ -231,6 +231,7 @@ private slots:
     void longTextCommandsTakeWholeText_data();
     void longTextCommandsTakeWholeText();
     void longTextEditsAcrossWindows();
+    void longTextSlotsByNameTakeWholeText();
     void longTextTypingStaysInOneWindow_data();
     void longTextTypingStaysInOneWindow();
     void doubleClickSelectsRun_data();
@@ -912,6 +913,28 @@ void EditBoxTest::longTextEditsAcrossWindows()
     QCOMPARE(textOf(target), QString());
     QTest::keySequence(target, QKeySequence::keyBindings(QKeySequence::Redo).constFirst());
     QCOMPARE(textOf(target), pasted);
+}
+
+// The box's slots that share the text control's names (select all, cut, undo, redo) are
+// the ones a call by name reaches, and they take the whole text too.
+void EditBoxTest::longTextSlotsByNameTakeWholeText()
+{
+    EditBox* target = box("编辑框3");
+    QVERIFY(replaceText(target, QString()));
+    const QString text(100'000, u'7');
+    corvane::setBoxText(*target, text.toStdString());
+    QVERIFY(focusOn(target));
+    QVERIFY(QMetaObject::invokeMethod(target, "selectAll"));
+    QCOMPARE(target->anchorPosition(), 0);
+    QCOMPARE(target->caretPosition(), text.size());
+    QApplication::clipboard()->clear();
+    QVERIFY(QMetaObject::invokeMethod(target, "cut"));
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QCOMPARE(textOf(target), QString());
+    QVERIFY(QMetaObject::invokeMethod(target, "undo"));
+    QCOMPARE(textOf(target), text);
+    QVERIFY(QMetaObject::invokeMethod(target, "redo"));
+    QCOMPARE(textOf(target), QString());
 }
 
 // Keys typed one after another, near the end of a long text, go into one window: the

@@ -1,6 +1,6 @@
 #include "edit_box.h"
 
-#include "text_window.h"
+#include "cached_shaping_layout.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,9 +15,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <algorithm>
 
@@ -38,11 +36,6 @@ QPalette blackOnWhite(QPalette palette)
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     return palette;
 }
-
-// What the box keeps of earlier states of a long text for undo: at most this many steps,
-// and this many UTF-16 units in all (the newest step is always kept).
-constexpr std::size_t kHistorySteps = 32;
-constexpr qsizetype kHistoryUnits = 32 * 1024 * 1024;
 
 bool isLineBreakKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
@@ -85,32 +78,6 @@ QString asCopied(QString text)
 // What a paste or a drop can put into a box: text, and nothing else.
 bool holdsText(const QMimeData* source) { return source && source->hasText(); }
 
-// The plain-text layout, but each paragraph keeps its shaped glyphs and character
-// attributes until its text changes. Without that, every paint, every caret step and
-// every cursor-position check of a paragraph reshapes it from its first character:
-// with a pasted paragraph of a million characters, a single key cost over a second.
-// A paragraph is laid out only once it is needed (shown, or the caret works in it), and
-// always through blockBoundingRect first; only that paragraph's layout is touched.
-class KeptShapingLayout : public QPlainTextDocumentLayout {
-public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
-
-    QRectF blockBoundingRect(const QTextBlock& block) const override
-    {
-        if (block.isValid())
-            keepShaping(block);
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
-    }
-
-private:
-    static void keepShaping(const QTextBlock& block)
-    {
-        QTextLayout* layout = block.layout();
-        if (!layout->cacheEnabled())
-            layout->setCacheEnabled(true);
-    }
-};
-
 }  // namespace
 
 EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mode(mode)
@@ -119,7 +86,7 @@ EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mo
     // The box's font, which it has from the window: the document only hears of the
     // font when it changes later.
     text->setDefaultFont(font());
-    text->setDocumentLayout(new KeptShapingLayout(text));
+    text->setDocumentLayout(new CachedShapingLayout(text));
     setDocument(text);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Wrapped at the right edge, at whichever character no longer fits: a number such as
@@ -140,230 +107,196 @@ EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mo
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
     setFocusPolicy(Qt::StrongFocus);
-    m_windowBase = snapshot();
+    m_text.reset(QString());
     // Whatever moved the caret (a key, the mouse, a menu), the window follows it once the
     // event is over.
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (m_settingWindow || m_checkQueued)
+        if (m_settingWindow || m_followQueued)
             return;
-        m_checkQueued = true;
-        QMetaObject::invokeMethod(this, [this] { keepCaretInWindow(); }, Qt::QueuedConnection);
+        m_followQueued = true;
+        QMetaObject::invokeMethod(this, [this] { followCaret(); }, Qt::QueuedConnection);
     });
     // An edit of the text ends what there was to redo, and a drag by runs: its run's
     // positions no longer hold.
     connect(text, &QTextDocument::contentsChanged, this, [this] {
         if (m_settingWindow)
             return;
-        m_redo.clear();
+        m_windowChanged = true;
+        m_text.clearRedo();
         m_clickedRun.reset();
     });
 }
 
-qsizetype EditBox::textLength() const
+void EditBox::catchUpSelection() const
 {
-    return m_before.size() + document()->characterCount() - 1 + m_after.size();
+    const QTextCursor cursor = textCursor();
+    m_text.takeWindowSelection(cursor.anchor(), cursor.position());
 }
 
-qsizetype EditBox::caretPosition() const { return m_before.size() + textCursor().position(); }
+void EditBox::catchUp() const
+{
+    if (m_windowChanged) {
+        m_text.takeWindowText(document()->toRawText());
+        m_windowChanged = false;
+    }
+    catchUpSelection();
+}
 
 bool EditBox::hasOuterSelection() const
 {
-    if (m_outerAnchor < 0)
-        return false;
-    const QTextCursor caret = textCursor();
-    return caret.hasSelection() && caret.anchor() == m_anchorInWindow;
+    catchUpSelection();
+    return m_text.hasOuterSelection();
+}
+
+bool EditBox::windowEdited() const { return document()->isUndoAvailable(); }
+
+QString EditBox::wholeText() const
+{
+    catchUp();
+    return m_text.text();
+}
+
+qsizetype EditBox::textLength() const
+{
+    catchUp();
+    return m_text.length();
+}
+
+qsizetype EditBox::caretPosition() const
+{
+    return m_text.window().span.start + textCursor().position();
 }
 
 qsizetype EditBox::anchorPosition() const
 {
-    return hasOuterSelection() ? m_outerAnchor : m_before.size() + textCursor().anchor();
+    const QTextCursor cursor = textCursor();
+    return m_text.anchorFor(cursor.anchor(), cursor.position());
 }
 
-QString EditBox::wholeText() const
+QString EditBox::selectedText() const
 {
-    if (!isWindowed())
-        return document()->toRawText();
-    return m_before + document()->toRawText() + m_after;
+    catchUp();
+    return m_text.selectedText();
 }
 
-EditBox::Snapshot EditBox::snapshot() const
+QRect EditBox::cursorRectAt(qsizetype position) const
 {
-    return {wholeText(), caretPosition(), anchorPosition()};
+    const qsizetype inWindow = position - m_text.window().span.start;
+    if (inWindow < 0 || inWindow > document()->characterCount() - 1)
+        return {};
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(inWindow));
+    return cursorRect(cursor);
 }
 
-void EditBox::showWindow(const Snapshot& state)
+void EditBox::showWindow()
 {
-    const TextWindow window = windowAround(state.text, state.caret, kBoxWindow);
-    const TextSpan span = window.span;
-    m_startAtBreaks = window.startAtLineBreaks;
-    m_endAtBreaks = window.endAtLineBreaks;
     m_settingWindow = true;
-    m_before = state.text.first(span.start);
-    m_after = state.text.sliced(span.end);
-    setPlainText(state.text.sliced(span.start, span.end - span.start));
-    const qsizetype length = document()->characterCount() - 1;
-    const auto inWindow = [&](qsizetype position) {
-        return static_cast<int>(std::clamp<qsizetype>(position - span.start, 0, length));
-    };
-    QTextCursor caret(document());
-    m_anchorInWindow = inWindow(state.anchor);
-    caret.setPosition(m_anchorInWindow);
-    caret.setPosition(inWindow(state.caret), QTextCursor::KeepAnchor);
-    m_outerAnchor = state.anchor < span.start || state.anchor > span.end ? state.anchor : -1;
-    setTextCursor(caret);
-    m_windowBase = state;
+    setPlainText(m_text.windowText().toString());
+    QTextCursor cursor(document());
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.anchor())));
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    m_windowChanged = false;
     m_settingWindow = false;
     ensureCursorVisible();
 }
 
-void EditBox::keepCaretInWindow()
+void EditBox::followCaret()
 {
-    m_checkQueued = false;
+    m_followQueued = false;
     if (m_settingWindow)
         return;
-    if (m_outerAnchor >= 0 && !hasOuterSelection())
-        m_outerAnchor = -1;
+    catchUpSelection();
     // A selection being made with the mouse keeps its window until the button is let go.
     if (m_mouseHeld)
         return;
-    const QTextCursor caret = textCursor();
-    const qsizetype position = caret.position();
-    const qsizetype length = document()->characterCount() - 1;
-    const qsizetype line = caret.blockNumber();
-    const qsizetype lines = document()->blockCount();
-    const qsizetype margin = kBoxWindow.characters / 8;
-    const qsizetype lineMargin = kBoxWindow.lineBreaks / 8;
-    // Near an edge in line breaks where the line breaks set that edge, in characters
-    // elsewhere.
-    const bool nearStart = !m_before.isEmpty() &&
-                           (m_startAtBreaks ? line < lineMargin : position < margin);
-    const bool nearEnd = !m_after.isEmpty() && (m_endAtBreaks ? lines - 1 - line < lineMargin
-                                                              : length - position < margin);
-    // Typing alone can make a window too long.
-    const bool overgrown = length > 2 * kBoxWindow.characters ||
-                           lines - 1 > 2 * kBoxWindow.lineBreaks;
-    if (!nearStart && !nearEnd && !overgrown)
+    const QTextCursor cursor = textCursor();
+    const WindowCaret caret{cursor.position(), document()->characterCount() - 1,
+                            cursor.blockNumber(), document()->blockCount()};
+    if (!m_text.windowShouldMove(caret))
         return;
-    keepWindowEdits();
-    showWindow(snapshot());
+    catchUp();
+    m_text.moveWindow(windowEdited());
+    showWindow();
 }
 
-void EditBox::keep(std::vector<Snapshot>& history, Snapshot state)
+void EditBox::replaceSpan(TextSpan span, const QString& documentText)
 {
-    history.push_back(std::move(state));
-    qsizetype held = 0;
-    for (const Snapshot& each : history)
-        held += each.text.size();
-    while (history.size() > 1 && (history.size() > kHistorySteps || held > kHistoryUnits)) {
-        held -= history.front().text.size();
-        history.erase(history.begin());
-    }
-}
-
-void EditBox::keepWindowEdits()
-{
-    // The text control forgets its steps when its text is replaced: what they changed
-    // is taken back as one step, to the text the window was last set to.
-    if (document()->isUndoAvailable())
-        keep(m_undo, m_windowBase);
-}
-
-void EditBox::replaceRange(qsizetype from, qsizetype to, const QString& documentText)
-{
-    Snapshot before = snapshot();
-    keepWindowEdits();
-    QString text = before.text;
-    keep(m_undo, std::move(before));
-    m_redo.clear();
-    text.replace(from, to - from, documentText);
-    const qsizetype caret = from + documentText.size();
-    showWindow({std::move(text), caret, caret});
-}
-
-TextSpan EditBox::selectionSpan() const
-{
-    const qsizetype anchor = anchorPosition();
-    const qsizetype caret = caretPosition();
-    return {std::min(anchor, caret), std::max(anchor, caret)};
+    catchUp();
+    m_text.replace(span, documentText, windowEdited());
+    showWindow();
 }
 
 bool EditBox::removeOuterSelection()
 {
-    if (!hasOuterSelection())
+    catchUpSelection();
+    if (!m_text.hasOuterSelection())
         return false;
-    const TextSpan selection = selectionSpan();
-    replaceRange(selection.start, selection.end, QString());
+    catchUp();
+    replaceSpan(m_text.selection(), QString());
     return true;
 }
 
 void EditBox::select(qsizetype anchor, qsizetype caret)
 {
-    const qsizetype start = m_before.size();
-    const qsizetype end = start + document()->characterCount() - 1;
-    const auto inWindow = [&](qsizetype position) { return position >= start && position <= end; };
-    if (!inWindow(anchor) || !inWindow(caret)) {
-        keepWindowEdits();
-        showWindow({wholeText(), caret, anchor});
+    catchUp();
+    if (!m_text.select(anchor, caret, windowEdited())) {
+        showWindow();
         return;
     }
     QTextCursor cursor = textCursor();
-    cursor.setPosition(static_cast<int>(anchor - start));
-    cursor.setPosition(static_cast<int>(caret - start), QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.anchor())));
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())),
+                       QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-    m_outerAnchor = -1;
     ensureCursorVisible();
-    keepCaretInWindow();
+    followCaret();
 }
 
-void EditBox::placeCaret(qsizetype position)
-{
-    position = std::clamp<qsizetype>(position, 0, textLength());
-    select(position, position);
-}
+void EditBox::placeCaret(qsizetype position) { select(position, position); }
 
-void EditBox::selectWholeText() { select(0, textLength()); }
+void EditBox::selectAll() { select(0, textLength()); }
 
 void EditBox::resetText(const QString& text)
 {
-    m_undo.clear();
-    m_redo.clear();
-    showWindow({text, 0, 0});
+    m_text.reset(text);
+    showWindow();
 }
 
-bool EditBox::canUndo() const { return document()->isUndoAvailable() || !m_undo.empty(); }
+bool EditBox::canUndo() const { return document()->isUndoAvailable() || m_text.canUndo(); }
 
-bool EditBox::canRedo() const { return document()->isRedoAvailable() || !m_redo.empty(); }
+bool EditBox::canRedo() const { return document()->isRedoAvailable() || m_text.canRedo(); }
 
-void EditBox::undoStep()
+void EditBox::undo()
 {
-    if (document()->isUndoAvailable())
-        undo();
-    else
-        stepThroughHistory(m_undo, m_redo);
-}
-
-void EditBox::redoStep()
-{
-    if (document()->isRedoAvailable())
-        redo();
-    else
-        stepThroughHistory(m_redo, m_undo);
-}
-
-void EditBox::stepThroughHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
-{
-    if (from.empty())
+    if (document()->isUndoAvailable()) {
+        QPlainTextEdit::undo();
         return;
-    Snapshot next = std::move(from.back());
-    from.pop_back();
-    keep(to, snapshot());
-    showWindow(next);
+    }
+    catchUp();
+    if (m_text.undo())
+        showWindow();
 }
 
-void EditBox::cutSelection()
+void EditBox::redo()
 {
+    if (document()->isRedoAvailable()) {
+        QPlainTextEdit::redo();
+        return;
+    }
+    catchUp();
+    if (m_text.redo())
+        showWindow();
+}
+
+void EditBox::cut()
+{
+    if (!(textInteractionFlags() & Qt::TextEditable))
+        return;
     if (!hasOuterSelection()) {
-        cut();
+        QPlainTextEdit::cut();
         return;
     }
     QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
@@ -379,17 +312,17 @@ void EditBox::deleteSelection()
 bool EditBox::handleWholeTextKey(QKeyEvent& event)
 {
     if (isInputBox() && event.matches(QKeySequence::Undo)) {
-        undoStep();
+        undo();
         return true;
     }
     if (isInputBox() && event.matches(QKeySequence::Redo)) {
-        redoStep();
+        redo();
         return true;
     }
-    if (!isWindowed())
+    if (!m_text.isWindowed())
         return false;
     if (event.matches(QKeySequence::SelectAll))
-        selectWholeText();
+        selectAll();
     else if (event.matches(QKeySequence::MoveToStartOfDocument))
         placeCaret(0);
     else if (event.matches(QKeySequence::MoveToEndOfDocument))
@@ -399,7 +332,7 @@ bool EditBox::handleWholeTextKey(QKeyEvent& event)
     else if (event.matches(QKeySequence::SelectEndOfDocument))
         select(anchorPosition(), textLength());
     else if (isInputBox() && hasOuterSelection() && event.matches(QKeySequence::Cut))
-        cutSelection();
+        cut();
     else
         return false;
     return true;
@@ -413,7 +346,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
     }
     if (!isInputBox()) {
         QPlainTextEdit::keyPressEvent(event);
-        keepCaretInWindow();
+        followCaret();
         return;
     }
     if (isLineBreakKey(event->key())) {
@@ -423,7 +356,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
         textCursor().insertBlock();
         ensureCursorVisible();
         event->accept();
-        keepCaretInWindow();
+        followCaret();
         return;
     }
     // A selection reaching beyond the window is deleted here; the text control could
@@ -436,7 +369,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (typed.isEmpty() || isEditingKey(event->key()) || isCommandKey(*event)) {
         QPlainTextEdit::keyPressEvent(event);
-        keepCaretInWindow();
+        followCaret();
         return;
     }
     const QString kept = filterTypedText(m_mode, typed);
@@ -451,7 +384,7 @@ void EditBox::keyPressEvent(QKeyEvent* event)
         QPlainTextEdit::keyPressEvent(&filtered);
     }
     event->accept();
-    keepCaretInWindow();
+    followCaret();
 }
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event)
@@ -473,7 +406,7 @@ void EditBox::inputMethodEvent(QInputMethodEvent* event)
         QPlainTextEdit::inputMethodEvent(&filtered);
         event->accept();
     }
-    keepCaretInWindow();
+    followCaret();
 }
 
 void EditBox::mousePressEvent(QMouseEvent* event)
@@ -484,7 +417,7 @@ void EditBox::mousePressEvent(QMouseEvent* event)
         QTextCursor caret = textCursor();
         caret.clearSelection();
         setTextCursor(caret);
-        m_outerAnchor = -1;
+        catchUpSelection();
     }
     m_mouseHeld = true;
     m_clickedRun.reset();
@@ -504,7 +437,7 @@ void EditBox::mouseReleaseEvent(QMouseEvent* event)
         m_clickedRun.reset();
     }
     m_mouseHeld = false;
-    keepCaretInWindow();
+    followCaret();
 }
 
 void EditBox::mouseDoubleClickEvent(QMouseEvent* event)
@@ -518,7 +451,8 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton ||
         !(textInteractionFlags() & Qt::TextSelectableByMouse))
         return;
-    const TextSpan run = runAt(positionAt(event->position().toPoint()));
+    catchUp();
+    const TextSpan run = m_text.runAt(positionAt(event->position().toPoint()));
     select(run.start, run.end);
     m_clickedRun = run;
 }
@@ -530,8 +464,9 @@ void EditBox::mouseMoveEvent(QMouseEvent* event)
     QPlainTextEdit::mouseMoveEvent(event);
     if (!m_clickedRun || !(event->buttons() & Qt::LeftButton))
         return;
+    catchUp();
     const RunSelection selection =
-        extendByRuns(*m_clickedRun, runAt(positionAt(event->position().toPoint())));
+        extendByRuns(*m_clickedRun, m_text.runAt(positionAt(event->position().toPoint())));
     if (selection.anchor == anchorPosition() && selection.caret == caretPosition())
         return;  // the same runs: a selection beyond the window is not set up again
     select(selection.anchor, selection.caret);
@@ -539,25 +474,12 @@ void EditBox::mouseMoveEvent(QMouseEvent* event)
 
 qsizetype EditBox::positionAt(const QPoint& point) const
 {
-    return m_before.size() + cursorForPosition(point).position();
-}
-
-TextSpan EditBox::runAt(qsizetype position) const
-{
-    const QString shown = document()->toRawText();
-    const qsizetype offset = m_before.size();
-    const qsizetype inWindow = std::clamp<qsizetype>(position - offset, 0, shown.size());
-    // A run that reaches an edge of the window goes on beyond it.
-    const qsizetype start = startOfRun(shown, inWindow);
-    const qsizetype end = endOfRun(shown, inWindow);
-    return {start > 0 ? offset + start : startOfRun(m_before, offset),
-            end < shown.size() ? offset + end
-                               : offset + shown.size() + endOfRun(m_after, 0)};
+    return m_text.window().span.start + cursorForPosition(point).position();
 }
 
 void EditBox::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (!isWindowed() && m_undo.empty() && m_redo.empty()) {
+    if (!m_text.isWindowed() && !m_text.canUndo() && !m_text.canRedo()) {
         QPlainTextEdit::contextMenuEvent(event);
         return;
     }
@@ -576,11 +498,11 @@ void EditBox::contextMenuEvent(QContextMenuEvent* event)
             return;
         }
     };
-    reroute(QLatin1String("edit-undo"), canUndo(), &EditBox::undoStep);
-    reroute(QLatin1String("edit-redo"), canRedo(), &EditBox::redoStep);
-    reroute(QLatin1String("select-all"), textLength() > 0, &EditBox::selectWholeText);
+    reroute(QLatin1String("edit-undo"), canUndo(), &EditBox::undo);
+    reroute(QLatin1String("edit-redo"), canRedo(), &EditBox::redo);
+    reroute(QLatin1String("select-all"), textLength() > 0, &EditBox::selectAll);
     if (hasOuterSelection()) {
-        reroute(QLatin1String("edit-cut"), true, &EditBox::cutSelection);
+        reroute(QLatin1String("edit-cut"), true, &EditBox::cut);
         reroute(QLatin1String("edit-delete"), true, &EditBox::deleteSelection);
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -604,7 +526,7 @@ void EditBox::insertFromMimeData(const QMimeData* source)
     const QString pasted = source->text();
     const QString inserted = toDocumentText(pasted);
     const bool fitsWindow =
-        !isWindowed() && !hasOuterSelection() &&
+        !m_text.isWindowed() && !hasOuterSelection() &&
         document()->characterCount() - 1 + inserted.size() <= kBoxWindow.characters &&
         document()->blockCount() - 1 + inserted.count(QChar::ParagraphSeparator) <=
             kBoxWindow.lineBreaks;
@@ -613,18 +535,16 @@ void EditBox::insertFromMimeData(const QMimeData* source)
         ensureCursorVisible();
         return;
     }
-    const TextSpan selection = selectionSpan();
-    replaceRange(selection.start, selection.end, inserted);
+    catchUp();
+    replaceSpan(m_text.selection(), inserted);
 }
 
 QMimeData* EditBox::createMimeDataFromSelection() const
 {
     if (!hasOuterSelection())
         return QPlainTextEdit::createMimeDataFromSelection();
-    const TextSpan selection = selectionSpan();
     auto* data = new QMimeData;
-    data->setText(
-        asCopied(wholeText().sliced(selection.start, selection.end - selection.start)));
+    data->setText(asCopied(selectedText()));
     return data;
 }
 
@@ -642,7 +562,8 @@ void EditBox::rewriteOnLeaving()
     const std::string rewritten = normalizeInput(m_mode, current);
     if (rewritten == current)
         return;  // 5. The box is left alone, selection and all.
-    const qsizetype selectionStart = selectionSpan().start;
+    catchUpSelection();
+    const qsizetype selectionStart = m_text.selection().start;
     setBoxText(*this, rewritten);
     placeCaret(selectionStart);
     // Setting the caret scrolls it into view; the rewritten text shows from its first

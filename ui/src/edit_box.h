@@ -2,18 +2,21 @@
 // input modes. It applies the typed-character filter and the rewrite on leaving (both
 // in input_rules.h) and takes Enter as a line break in the input modes.
 //
-// A box holds a text of any length. Its text control (the QPlainTextEdit it is) holds a
-// window of the text around the caret, at most kBoxWindow long (text_window.h), and the
-// box keeps the text before and after the window itself; the window moves with the
-// caret. Whatever works on the whole text goes through the box: getBoxText, the
-// selection's ends, select all, the start and end of the text, copy and cut, paste,
-// undo and redo, and the run that a double-click selects. Within a short text the window
-// is the whole text and the text control does all of it.
+// A box holds a text of any length, in a WindowedText (windowed_text.h): the whole text,
+// the selection and the states to undo. Its text control (the QPlainTextEdit it is)
+// lays out only the window of the text around the caret; the box turns the control's
+// events into operations on the whole text and shows the window they leave. Whatever
+// works on the whole text goes through the box: getBoxText, the selection's ends, select
+// all, the start and end of the text, copy and cut, paste, undo and redo, and the run
+// that a double-click selects. The control's own members that would act on the window
+// alone (its text, its cursor, its document, its select all, undo and redo) are not
+// open to callers; the box's members of the same names act on the whole text.
 #pragma once
 
 #include "input_rules.h"
 #include "text_runs.h"
 #include "text_window.h"
+#include "windowed_text.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -21,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace corvane {
 
@@ -34,23 +36,38 @@ public:
     InputMode inputMode() const { return m_mode; }
     bool isInputBox() const { return m_mode != InputMode::readOnly; }
 
+    // The whole text, line breaks as U+2029.
+    QString wholeText() const;
     // Positions in the whole text, in UTF-16 units, a line break counting one.
     qsizetype textLength() const;
     qsizetype caretPosition() const;
     qsizetype anchorPosition() const;  // the selection's other end; the caret without one
+    bool hasSelection() const { return anchorPosition() != caretPosition(); }
+    QString selectedText() const;  // line breaks as U+2029
+
     // Moves the caret, dropping the selection, and brings it into view.
     void placeCaret(qsizetype position);
-
-    // The whole text, line breaks as U+2029.
-    QString wholeText() const;
-    // Replaces the whole text, caret at the start, history of edits emptied.
+    // Selects from `anchor` to `caret`, moving the window where the caret goes.
+    void select(qsizetype anchor, qsizetype caret);
+    // Replaces the whole text, caret at the start, nothing to undo or redo.
     void resetText(const QString& text);
 
+    // What the box draws: the window of the text as it is laid out, to be read only.
+    const QTextDocument& shownDocument() const { return *document(); }
+    // The caret's rectangle in the viewport at a position of the whole text; an empty
+    // rectangle when the position lies beyond the window.
+    QRect cursorRectAt(qsizetype position) const;
+
+    // The text control's slots of the same names, for the whole text: a call by name
+    // finds these too.
+public slots:
+    void selectAll();
+    // Cuts the selection to the clipboard, the part beyond the window included.
+    void cut();
     // Undo and redo over the whole text: the text control's own steps within the
     // window, then the box's for what the control cannot take back.
-    void undoStep();
-    void redoStep();
-    void selectWholeText();
+    void undo();
+    void redo();
 
 protected:
     // Pastes, middle-click pastes of the X11 selection and drops all end here.
@@ -70,58 +87,54 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // A state of the whole text, for undo and redo.
-    struct Snapshot {
-        QString text;  // line breaks as U+2029
-        qsizetype caret;
-        qsizetype anchor;
-    };
+    // The text control's members that act on the window alone.
+    using QPlainTextEdit::appendHtml;
+    using QPlainTextEdit::appendPlainText;
+    using QPlainTextEdit::blockCount;
+    using QPlainTextEdit::clear;
+    using QPlainTextEdit::cursorForPosition;
+    using QPlainTextEdit::document;
+    using QPlainTextEdit::find;
+    using QPlainTextEdit::insertPlainText;
+    using QPlainTextEdit::moveCursor;
+    using QPlainTextEdit::setDocument;
+    using QPlainTextEdit::setMaximumBlockCount;
+    using QPlainTextEdit::setPlainText;
+    using QPlainTextEdit::setTextCursor;
+    using QPlainTextEdit::setUndoRedoEnabled;
+    using QPlainTextEdit::textCursor;
+    using QPlainTextEdit::toPlainText;
 
-    bool isWindowed() const { return !m_before.isEmpty() || !m_after.isEmpty(); }
+    // The whole text learns what the text control did since it last looked: the
+    // selection (cheap), and the window's text (a copy of the window) if it changed.
+    void catchUpSelection() const;
+    void catchUp() const;
+    // Whether the selection reaches beyond the window.
     bool hasOuterSelection() const;
-    TextSpan selectionSpan() const;  // in the whole text
-    Snapshot snapshot() const;
-    // Hands the text control the window around the snapshot's caret.
-    void showWindow(const Snapshot& state);
-    // Moves the window when the caret comes near one of its edges.
-    void keepCaretInWindow();
-    // Keeps the edits made within the window for undo, before the window is replaced.
-    void keepWindowEdits();
-    // Replaces [from, to) of the whole text, as one step to undo.
-    void replaceRange(qsizetype from, qsizetype to, const QString& documentText);
+    // Whether the control has steps of its own to undo in its window.
+    bool windowEdited() const;
+    // Hands the text control the window of the whole text, with its selection.
+    void showWindow();
+    // Lays out a new window when the caret has come near an edge of this one.
+    void followCaret();
+    // Replaces a span of the whole text, as one step to undo.
+    void replaceSpan(TextSpan span, const QString& documentText);
     // Removes a selection that reaches beyond the window; true if there was one.
     bool removeOuterSelection();
-    // Sets the selection in the whole text, moving the window where the caret goes.
-    void select(qsizetype anchor, qsizetype caret);
-    // Adds a state to the undo or the redo history, dropping the oldest beyond its limits.
-    static void keep(std::vector<Snapshot>& history, Snapshot state);
-    // One step of undo (from m_undo to m_redo) or of redo (the other way).
-    void stepThroughHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+    void deleteSelection();
     bool canUndo() const;
     bool canRedo() const;
     bool handleWholeTextKey(QKeyEvent& event);
-    void cutSelection();
-    void deleteSelection();
     void rewriteOnLeaving();
     // The position in the whole text nearest to a point of the viewport.
     qsizetype positionAt(const QPoint& point) const;
-    // The run around a position of the whole text, before and after the window included.
-    TextSpan runAt(qsizetype position) const;
 
     InputMode m_mode;
-    QString m_before;  // the text before the window, line breaks as U+2029
-    QString m_after;   // and after it
-    // The selection's anchor when it lies outside the window (the text control's
-    // anchor is then the window's edge, m_anchorInWindow); -1 when there is none.
-    qsizetype m_outerAnchor = -1;
-    int m_anchorInWindow = 0;
-    bool m_startAtBreaks = false;  // the window's edges were set by its limit of line breaks
-    bool m_endAtBreaks = false;
-    Snapshot m_windowBase;  // the text when the window was last set
-    std::vector<Snapshot> m_undo;
-    std::vector<Snapshot> m_redo;
+    // Caught up with the text control whenever the whole text is needed.
+    mutable WindowedText m_text;
+    mutable bool m_windowChanged = false;  // the control's window text changed since
     bool m_settingWindow = false;
-    bool m_checkQueued = false;
+    bool m_followQueued = false;
     bool m_mouseHeld = false;
     // The run a double-click selected, in the whole text, while the button stays held.
     std::optional<TextSpan> m_clickedRun;

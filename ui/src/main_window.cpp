@@ -3,6 +3,7 @@
 #include "edit_box.h"
 #include "empty_title.h"
 #include "notice.h"
+#include "window_controls.h"
 
 #include <calc/calc.h>
 
@@ -32,26 +33,12 @@ constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
                                          Qt::WindowMinMaxButtonsHint |
                                          Qt::WindowCloseButtonHint;
 
-// A label: its name, its place and its caption.
-struct LabelLayout {
-    const char* name;
-    QRect rect;
-    const char* text;
-};
-
-constexpr LabelLayout k标签10{"标签10", {128, 0, 192, 40}, "Corvane养老险计算器"};
-constexpr LabelLayout k标签1{"标签1", {16, 64, 96, 24}, "年缴费金额（元）"};
-constexpr LabelLayout k标签7{"标签7", {208, 64, 64, 24}, "回本时间"};
-constexpr LabelLayout k标签3{"标签3", {16, 104, 96, 24}, "需缴费年限（年）"};
-constexpr LabelLayout k标签6{"标签6", {208, 104, 96, 24}, "共领取金额（元）"};
-constexpr LabelLayout k标签2{"标签2", {16, 144, 96, 24}, "月返还金额（元）"};
-constexpr LabelLayout k标签5{"标签5", {208, 144, 88, 24}, "剩余金额（元）"};
-constexpr LabelLayout k标签4{"标签4", {16, 184, 88, 24}, "存款年利率（%）"};
-
 // The captions, the widest for its label first: at a size where one does not fit, that
 // one is met first and the others need not be measured.
-constexpr const LabelLayout* kCaptionsByFit[] = {&k标签4, &k标签5, &k标签1, &k标签3,
-                                               &k标签6, &k标签2, &k标签7, &k标签10};
+constexpr const ControlLayout* kCaptionsByFit[] = {
+    &windowControl("标签4"), &windowControl("标签5"), &windowControl("标签1"),
+    &windowControl("标签3"), &windowControl("标签6"), &windowControl("标签2"),
+    &windowControl("标签7"), &windowControl("标签10")};
 
 // The platform's user-interface face, with Chinese faces behind it for the glyphs it
 // lacks. The layout is in pixels, so the size is in pixels too: the largest, up to 12,
@@ -70,7 +57,7 @@ QFont interfaceFont()
         font.setPixelSize(pixelSize);
         const QFontMetrics metrics(font);
         const bool allFit = std::all_of(
-            std::begin(kCaptionsByFit), std::end(kCaptionsByFit), [&](const LabelLayout* label) {
+            std::begin(kCaptionsByFit), std::end(kCaptionsByFit), [&](const ControlLayout* label) {
                 return metrics.horizontalAdvance(QString::fromUtf8(label->text)) <=
                        label->rect.width();
             });
@@ -81,7 +68,7 @@ QFont interfaceFont()
 }
 
 // Labels: one line, left-aligned, vertically centred, black on the window's colour.
-QLabel* makeLabel(QWidget* window, const LabelLayout& layout)
+QLabel* makeLabel(QWidget* window, const ControlLayout& layout)
 {
     auto* label = new QLabel(QString::fromUtf8(layout.text), window);
     label->setObjectName(QString::fromUtf8(layout.name));
@@ -97,13 +84,14 @@ QLabel* makeLabel(QWidget* window, const LabelLayout& layout)
     return label;
 }
 
-EditBox* makeBox(QWidget* window, const char* name, const QRect& rect, InputMode mode,
-                 const char* text)
+EditBox* makeBox(QWidget* window, const ControlLayout& layout)
 {
-    auto* box = new EditBox(mode, window);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setGeometry(rect);
-    setBoxText(*box, text);
+    auto* box = new EditBox(layout.mode, window);
+    box->setObjectName(QString::fromUtf8(layout.name));
+    box->setGeometry(layout.rect);
+    setBoxText(*box, layout.text);
+    if (!layout.shown)
+        box->hide();
     return box;
 }
 
@@ -139,24 +127,22 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
     m_sizeRefused.setInterval(kSizeRefusalDelay);
     connect(&m_sizeRefused, &QTimer::timeout, this, &MainWindow::restoreOuterSize);
 
-    using M = InputMode;
-    标签10 = makeLabel(this, k标签10);
-    标签1 = makeLabel(this, k标签1);
-    编辑框1 = makeBox(this, "编辑框1", {128, 64, 64, 24}, M::integerInput, "1000");
-    标签7 = makeLabel(this, k标签7);
-    编辑框5 = makeBox(this, "编辑框5", {312, 64, 72, 24}, M::readOnly, "");
-    标签3 = makeLabel(this, k标签3);
-    编辑框2 = makeBox(this, "编辑框2", {128, 104, 64, 24}, M::integerInput, "10");
-    标签6 = makeLabel(this, k标签6);
-    编辑框6 = makeBox(this, "编辑框6", {312, 104, 72, 24}, M::readOnly, "");
-    标签2 = makeLabel(this, k标签2);
-    编辑框3 = makeBox(this, "编辑框3", {128, 144, 64, 24}, M::realInput, "24.93");
-    标签5 = makeLabel(this, k标签5);
-    编辑框7 = makeBox(this, "编辑框7", {312, 144, 72, 24}, M::readOnly, "");
-    标签4 = makeLabel(this, k标签4);
-    编辑框4 = makeBox(this, "编辑框4", {128, 184, 64, 24}, M::realInput, "2.8");
-    编辑框8 = makeBox(this, "编辑框8", {208, 184, 184, 24}, M::readOnly, "");
-    编辑框8->hide();  // Holds the check equation; never on screen.
+    标签10 = makeLabel(this, windowControl("标签10"));
+    标签1 = makeLabel(this, windowControl("标签1"));
+    编辑框1 = makeBox(this, windowControl("编辑框1"));
+    标签7 = makeLabel(this, windowControl("标签7"));
+    编辑框5 = makeBox(this, windowControl("编辑框5"));
+    标签3 = makeLabel(this, windowControl("标签3"));
+    编辑框2 = makeBox(this, windowControl("编辑框2"));
+    标签6 = makeLabel(this, windowControl("标签6"));
+    编辑框6 = makeBox(this, windowControl("编辑框6"));
+    标签2 = makeLabel(this, windowControl("标签2"));
+    编辑框3 = makeBox(this, windowControl("编辑框3"));
+    标签5 = makeLabel(this, windowControl("标签5"));
+    编辑框7 = makeBox(this, windowControl("编辑框7"));
+    标签4 = makeLabel(this, windowControl("标签4"));
+    编辑框4 = makeBox(this, windowControl("编辑框4"));
+    编辑框8 = makeBox(this, windowControl("编辑框8"));  // hidden: the check equation
 
     // A screen reader announces each box by its caption. The captions carry no mnemonic,
     // so the buddies add no shortcut; the names are set too, for readers that ignore them.
@@ -169,9 +155,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
         box->setAccessibleName(caption->text());
     }
 
-    按钮1 = new QPushButton(QStringLiteral("开始计算"), this);
-    按钮1->setObjectName(QStringLiteral("按钮1"));
-    按钮1->setGeometry(152, 232, 88, 40);
+    const ControlLayout& startButton = windowControl("按钮1");
+    按钮1 = new QPushButton(QString::fromUtf8(startButton.text), this);
+    按钮1->setObjectName(QString::fromUtf8(startButton.name));
+    按钮1->setGeometry(startButton.rect);
     按钮1->setAutoDefault(false);
     按钮1->setDefault(false);
     按钮1->setFocusPolicy(Qt::StrongFocus);

@@ -1,7 +1,7 @@
 // The part of a box's text that the box lays out. A box holds texts of any length, but
 // laying out a paragraph costs time in proportion to its length, on every key: a box
 // whose text is longer than a window hands its text control only the window around the
-// caret, and keeps the rest beside it (see EditBox).
+// caret, and holds the rest beside it (see WindowedText).
 //
 // Positions count UTF-16 units of the text in its document form, where every line
 // break is one U+2029 (see toDocumentText).

@@ -5,6 +5,7 @@
 // scale_FACTOR.png.
 #include "edit_box.h"
 #include "main_window.h"
+#include "window_controls.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
@@ -76,21 +77,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("rect");
-        const struct {
-            const char* name;
-            QRect rect;
-        } rows[] = {
-            {"标签10", {128, 0, 192, 40}},  {"标签1", {16, 64, 96, 24}},
-            {"编辑框1", {128, 64, 64, 24}}, {"标签7", {208, 64, 64, 24}},
-            {"编辑框5", {312, 64, 72, 24}}, {"标签3", {16, 104, 96, 24}},
-            {"编辑框2", {128, 104, 64, 24}}, {"标签6", {208, 104, 96, 24}},
-            {"编辑框6", {312, 104, 72, 24}}, {"标签2", {16, 144, 96, 24}},
-            {"编辑框3", {128, 144, 64, 24}}, {"标签5", {208, 144, 88, 24}},
-            {"编辑框7", {312, 144, 72, 24}}, {"标签4", {16, 184, 88, 24}},
-            {"编辑框4", {128, 184, 64, 24}}, {"编辑框8", {208, 184, 184, 24}},
-            {"按钮1", {152, 232, 88, 40}},
-        };
-        for (const auto& row : rows)
+        for (const corvane::ControlLayout& row : corvane::kWindowControls)
             QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.rect;
     }
 
@@ -130,11 +117,11 @@ private slots:
         for (const char* name : {"编辑框5", "编辑框6", "编辑框7", "编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
             auto* box = m_window.findChild<EditBox*>(QString::fromUtf8(name));
             QVERIFY(box);
-            const QTextBlock block = box->document()->firstBlock();
+            const QTextBlock block = box->shownDocument().firstBlock();
             QVERIFY2(!block.text().isEmpty(), name);
             QTextLayout* layout = block.layout();
             QCOMPARE(layout->lineCount(), 1);
-            const QRectF line = box->document()->documentLayout()->blockBoundingRect(block);
+            const QRectF line = box->shownDocument().documentLayout()->blockBoundingRect(block);
             const QTextLine first = layout->lineAt(0);
             QVERIFY2(first.naturalTextWidth() <= box->viewport()->width(),
                      qPrintable(QStringLiteral("%1: %2 wide in %3").arg(QString::fromUtf8(name))

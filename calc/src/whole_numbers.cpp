@@ -77,7 +77,9 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
     if (!(std::ldexp(static_cast<double>(payout.mantissa), shift) < 0x1p90)) return;
     const std::int64_t mantissa = payout.mantissa;
     std::int64_t cHigh = 0, cLow = 0;
-    if (shift >= 32) {
+    if (mantissa == 0) {
+        // No payout: C = 0, whatever the shift.
+    } else if (shift >= 32) {
         cHigh = (cNegative ? -mantissa : mantissa) * (std::int64_t{1} << (shift - 32));
     } else {
         std::int64_t c = 0;  // floor(C)

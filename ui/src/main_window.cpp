@@ -9,8 +9,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -113,9 +115,15 @@ bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 
 QIcon programIcon()
 {
+    // Read as PNG by name: a reader left to detect the format first loads every
+    // image-format plug-in of the system and asks each of them, which costs the start more
+    // than decoding the four images.
     QIcon icon;
-    for (const int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/corvane/corvane-calc-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 32, 48, 256}) {
+        QImageReader reader(QStringLiteral(":/corvane/corvane-calc-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 

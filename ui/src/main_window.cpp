@@ -127,7 +127,7 @@ QIcon programIcon()
     return icon;
 }
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
+MainWindow::MainWindow(QWidget* parent, Build build) : QWidget(parent, kWindowFlags)
 {
     // The empty title; Qt alone would show the program's name for it.
     keepTitleEmpty(*this);
@@ -136,7 +136,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
     // images again would only cost time.
     if (QGuiApplication::windowIcon().isNull())
         setWindowIcon(programIcon());
-    setFont(interfaceFont());
     // No frame known yet; fitOuterSize() corrects this. The size is kept by the window,
     // not by equal minimum and maximum size hints: many X11 window managers maximize only
     // a window that they may resize.
@@ -146,6 +145,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
     m_sizeRefused.setSingleShot(true);
     m_sizeRefused.setInterval(kSizeRefusalDelay);
     connect(&m_sizeRefused, &QTimer::timeout, this, &MainWindow::restoreOuterSize);
+
+    if (build == Build::complete)
+        addControls();
+}
+
+void MainWindow::addControls()
+{
+    // The font first, so that the controls are laid out once, in it.
+    setFont(interfaceFont());
 
     using M = InputMode;
     标签10 = makeLabel(this, k标签10);
@@ -192,6 +200,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
         if (previous)
             setTabOrder(previous, control);
         previous = control;
+    }
+    // Controls added to a window on the screen are shown one by one; 编辑框8 stays hidden.
+    if (isVisible()) {
+        for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (control != 编辑框8)
+                control->show();
+        }
     }
     按钮1->setFocus();  // The first control of the tab order has the focus at start.
 }

@@ -4,10 +4,14 @@
 //   startup_probe SETTLE_MS PROGRAM [ARGUMENT...]
 //
 // Watches the root window of $DISPLAY for MapNotify (with a window manager that is the
-// frame around the new window), then waits SETTLE_MS for the first paint, reads VmHWM
-// and VmRSS from /proc, stops the program and prints one line:
+// frame around the new window) and notes the processor time the program has used by then,
+// all its threads together, then waits SETTLE_MS for the first paint, reads VmHWM and
+// VmRSS from /proc, stops the program and prints one line:
 //
-//   MILLISECONDS_TO_MAP VMHWM_KB VMRSS_KB
+//   MILLISECONDS_TO_MAP VMHWM_KB VMRSS_KB CPU_MILLISECONDS_TO_MAP
+//
+// On a loaded machine the time to map grows with the wait for a processor; the processor
+// time hardly does.
 #include <xcb/xcb.h>
 
 #include <csignal>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +50,32 @@ long status_kb(pid_t pid, const char* field)
     }
     fclose(status);
     return kb;
+}
+
+// The time on a processor of every thread of `pid`, from /proc/PID/task/*/schedstat (its
+// first field, in nanoseconds); negative where it cannot be read.
+double cpu_ms(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
+    DIR* tasks = opendir(path);
+    if (!tasks)
+        return -1;
+    double ns = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        char stat_path[400];
+        snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, task->d_name);
+        if (FILE* stat = fopen(stat_path, "r")) {
+            unsigned long long task_ns = 0;
+            if (fscanf(stat, "%llu", &task_ns) == 1)
+                ns += static_cast<double>(task_ns);
+            fclose(stat);
+        }
+    }
+    closedir(tasks);
+    return ns * 1e-6;
 }
 
 }  // namespace
@@ -81,12 +112,15 @@ int main(int argc, char** argv)
         return 2;
 
     double mapped = -1;
+    double cpu_to_map = -1;
     xcb_generic_event_t* event;
     while (mapped < 0 && (event = xcb_wait_for_event(connection))) {
         if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
             const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-            if (!map->override_redirect)
+            if (!map->override_redirect) {
                 mapped = seconds_now();
+                cpu_to_map = cpu_ms(child);
+            }
         }
         free(event);
     }
@@ -102,6 +136,6 @@ int main(int argc, char** argv)
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     xcb_disconnect(connection);
-    printf("%.2f %ld %ld\n", (mapped - start) * 1e3, hwm, rss);
+    printf("%.2f %ld %ld %.2f\n", (mapped - start) * 1e3, hwm, rss, cpu_to_map);
     return 0;
 }

@@ -8,8 +8,20 @@
 # and 64-bit Windows under wine (everything but the window, with each Extended backend).
 # On Debian 12, as root, it first installs whatever build and test packages are missing.
 # At the end it says how long each stage took.
+#
+#   scripts/test.sh            everything, as above (the README's test command, and CI's)
+#   scripts/test.sh --quick    the normal build and every test of it but the slow ones: no
+#                              package, sanitizer or cross builds, and nothing on the machine
+#                              changed but missing native packages installed
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 source scripts/packages.sh
 
@@ -33,14 +45,28 @@ stage() {
 }
 
 stage "packages"
-enable_arm64_packages
-install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-install_missing_packages --no-install-recommends "${CROSS_PACKAGES[@]}" "${ARM64_PACKAGES[@]}"
+if $quick; then
+    install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+else
+    enable_arm64_packages
+    install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    install_missing_packages --no-install-recommends "${CROSS_PACKAGES[@]}" "${ARM64_PACKAGES[@]}"
+fi
 
 stage "normal build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCORVANE_BUILD_UI=ON -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=ON -DCORVANE_SANITIZE=OFF
 cmake --build build/test -j"$jobs"
+if $quick; then
+    ctest --test-dir build/test --output-on-failure --label-exclude slow
+    end_stage
+    echo "== time per stage =="
+    for i in "${!stage_names[@]}"; do
+        printf '%6d s  %s\n' "${stage_seconds[$i]}" "${stage_names[$i]}"
+    done
+    printf '%6d s  in all (quick: the slow tests, the package, sanitizer and cross builds left out)\n' "$SECONDS"
+    exit 0
+fi
 ctest --test-dir build/test --output-on-failure
 
 stage "Debian package: build, install into a scratch root, check, start"

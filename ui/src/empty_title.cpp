@@ -18,10 +18,13 @@ namespace corvane {
 namespace {
 
 #if QT_CONFIG(xcb) && defined(CORVANE_HAVE_XCB)
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+xcb_intern_atom_cookie_t askForAtom(xcb_connection_t* connection, const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
-        connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+}
+
+xcb_atom_t atomAnswered(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie)
+{
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
@@ -38,8 +41,12 @@ void emptyNativeTitle(const QWidget& window)
     const WId id = window.internalWinId();
     if (!connection || id == 0)
         return;
-    const xcb_atom_t netWmName = atomNamed(connection, "_NET_WM_NAME");
-    const xcb_atom_t utf8String = atomNamed(connection, "UTF8_STRING");
+    // Both questions first, then both answers: one wait for the X server, not two (this
+    // runs while the window is being shown).
+    const xcb_intern_atom_cookie_t netWmNameCookie = askForAtom(connection, "_NET_WM_NAME");
+    const xcb_intern_atom_cookie_t utf8StringCookie = askForAtom(connection, "UTF8_STRING");
+    const xcb_atom_t netWmName = atomAnswered(connection, netWmNameCookie);
+    const xcb_atom_t utf8String = atomAnswered(connection, utf8StringCookie);
     if (netWmName == XCB_ATOM_NONE || utf8String == XCB_ATOM_NONE)
         return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id),

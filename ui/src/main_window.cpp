@@ -10,8 +10,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -101,13 +103,19 @@ bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter
 
 QIcon programIcon()
 {
+    // Read as PNG by name: a reader left to detect the format first loads every
+    // image-format plug-in of the system and asks each of them, which costs the start more
+    // than decoding the four images.
     QIcon icon;
-    for (const int size : {16, 32, 48, 256})
-        icon.addFile(QStringLiteral(":/corvane/corvane-calc-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 32, 48, 256}) {
+        QImageReader reader(QStringLiteral(":/corvane/corvane-calc-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
     return icon;
 }
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
+MainWindow::MainWindow(QWidget* parent, Build build) : QWidget(parent, kWindowFlags)
 {
     // The empty title; Qt alone would show the program's name for it.
     keepTitleEmpty(*this);
@@ -116,7 +124,6 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
     // images again would only cost time.
     if (QGuiApplication::windowIcon().isNull())
         setWindowIcon(programIcon());
-    setFont(interfaceFont());
     // No frame known yet; fitOuterSize() corrects this. The size is kept by the window,
     // not by equal minimum and maximum size hints: many X11 window managers maximize only
     // a window that they may resize.
@@ -126,6 +133,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
     m_sizeRefused.setSingleShot(true);
     m_sizeRefused.setInterval(kSizeRefusalDelay);
     connect(&m_sizeRefused, &QTimer::timeout, this, &MainWindow::restoreOuterSize);
+
+    if (build == Build::complete)
+        addControls();
+}
+
+void MainWindow::addControls()
+{
+    // The font first, so that the controls are laid out once, in it.
+    setFont(interfaceFont());
 
     标签10 = makeLabel(this, windowControl("标签10"));
     标签1 = makeLabel(this, windowControl("标签1"));
@@ -171,6 +187,13 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent, kWindowFlags)
         if (previous)
             setTabOrder(previous, control);
         previous = control;
+    }
+    // Controls added to a window on the screen are shown one by one; 编辑框8 stays hidden.
+    if (isVisible()) {
+        for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (control != 编辑框8)
+                control->show();
+        }
     }
     按钮1->setFocus();  // The first control of the tab order has the focus at start.
 }

@@ -32,7 +32,16 @@ public:
     // The part of the client area that the controls occupy, from its top left corner.
     static constexpr QSize kControlsArea{392, 272};
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // How much the constructor builds: the whole window, or only the window itself (its
+    // flags, title, icon, size and place) for a start that shows it first and adds the
+    // controls while the window manager frames it (addControls, before any paint).
+    enum class Build { complete, withoutControls };
+
+    explicit MainWindow(QWidget* parent = nullptr, Build build = Build::complete);
+
+    // The interface font, the seventeen controls, the keyboard hook and the focus on 按钮1.
+    // Once only, after a construction without them.
+    void addControls();
 
     // The top left corner of the frame that centres the outer size on the whole primary
     // screen (halves cut toward zero).
@@ -60,23 +69,23 @@ private:
     // Runs restoreOuterSize once the window manager has stopped resizing the window.
     QTimer m_sizeRefused;
 
-    QLabel* 标签10;
-    QLabel* 标签1;
-    EditBox* 编辑框1;
-    QLabel* 标签7;
-    EditBox* 编辑框5;
-    QLabel* 标签3;
-    EditBox* 编辑框2;
-    QLabel* 标签6;
-    EditBox* 编辑框6;
-    QLabel* 标签2;
-    EditBox* 编辑框3;
-    QLabel* 标签5;
-    EditBox* 编辑框7;
-    QLabel* 标签4;
-    EditBox* 编辑框4;
-    EditBox* 编辑框8;
-    QPushButton* 按钮1;
+    QLabel* 标签10 = nullptr;
+    QLabel* 标签1 = nullptr;
+    EditBox* 编辑框1 = nullptr;
+    QLabel* 标签7 = nullptr;
+    EditBox* 编辑框5 = nullptr;
+    QLabel* 标签3 = nullptr;
+    EditBox* 编辑框2 = nullptr;
+    QLabel* 标签6 = nullptr;
+    EditBox* 编辑框6 = nullptr;
+    QLabel* 标签2 = nullptr;
+    EditBox* 编辑框3 = nullptr;
+    QLabel* 标签5 = nullptr;
+    EditBox* 编辑框7 = nullptr;
+    QLabel* 标签4 = nullptr;
+    EditBox* 编辑框4 = nullptr;
+    EditBox* 编辑框8 = nullptr;
+    QPushButton* 按钮1 = nullptr;
 };
 
 }  // namespace corvane

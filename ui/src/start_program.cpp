@@ -5,9 +5,29 @@
 #include <QApplication>
 #include <QTranslator>
 
+#if QT_CONFIG(xcb) && defined(CORVANE_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+
 #include <cstdint>
 
 namespace corvane {
+
+namespace {
+
+// Sends what the window system has been asked so far (on X11 Qt sends it only when the
+// event loop next waits), without handling any event.
+void sendWindowRequests()
+{
+#if QT_CONFIG(xcb) && defined(CORVANE_HAVE_XCB)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (xcb_connection_t* connection = x11->connection())
+            xcb_flush(connection);
+    }
+#endif
+}
+
+}  // namespace
 
 void setFloatingPointMode()
 {
@@ -35,9 +55,13 @@ int startProgram(int& argc, char** argv)
     installToolkitTexts(toolkitTexts);  // without them the program starts all the same
     // 1. After the toolkit has made its own settings.
     setFloatingPointMode();
-    // 2. The window, shown and active; the focus is on 按钮1.
-    MainWindow window;
+    // 2. The window, shown and active; the focus is on 按钮1. The window is asked for on
+    // the screen before its font and controls are made: the window manager frames and
+    // maps it meanwhile. The controls are in place before the event loop paints anything.
+    MainWindow window(nullptr, MainWindow::Build::withoutControls);
     window.show();
+    sendWindowRequests();
+    window.addControls();
     window.activateWindow();
     // 3. Until the last window is closed.
     QApplication::exec();

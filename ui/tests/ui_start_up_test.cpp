@@ -1,8 +1,11 @@
-// Start-up: the floating-point mode, and the toolkit's own texts in Chinese.
+// Start-up: the floating-point mode, the toolkit's own texts in Chinese, and the window
+// shown before its controls are added.
 #include "edit_box.h"
+#include "main_window.h"
 #include "start_program.h"
 
 #include <QAction>
+#include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -41,6 +44,7 @@ private slots:
     void floatingPointModeIsExtendedRoundToNearest();
     void toolkitTextsInChinese();
     void toolkitTextsMissing();
+    void controlsAddedToTheShownWindow();
 };
 
 void StartUpTest::floatingPointModeIsExtendedRoundToNearest()
@@ -85,6 +89,39 @@ void StartUpTest::toolkitTextsMissing()
     QVERIFY(!corvane::installToolkitTexts(translator, noTranslations.path()));
     QCOMPARE(menuEntry("edit-paste"), QStringLiteral("&Paste"));
     QCOMPARE(okButtonText(), QStringLiteral("OK"));
+}
+
+void StartUpTest::controlsAddedToTheShownWindow()
+{
+    // The program shows its window first and adds the controls before the first paint:
+    // the window then holds what a window built whole holds, shown and hidden alike, with
+    // the focus on 按钮1, and looks the same to the pixel.
+    using corvane::MainWindow;
+    MainWindow whole;
+    whole.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&whole));
+
+    MainWindow inSteps(nullptr, MainWindow::Build::withoutControls);
+    QVERIFY(inSteps.findChildren<QWidget*>().isEmpty());
+    inSteps.show();
+    inSteps.addControls();
+    QVERIFY(QTest::qWaitForWindowExposed(&inSteps));
+
+    const auto controls = [](const QWidget& window) {
+        QStringList shown;
+        for (const QWidget* control :
+             window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            shown << QStringLiteral("%1 %2 %3 %4")
+                         .arg(control->objectName(), control->font().toString())
+                         .arg(control->isVisible())
+                         .arg(window.focusWidget() == control);
+        }
+        return shown;
+    };
+    QCOMPARE(controls(inSteps), controls(whole));
+    QCOMPARE(inSteps.focusWidget()->objectName(), QStringLiteral("按钮1"));
+    QCOMPARE(inSteps.font(), whole.font());
+    QCOMPARE(inSteps.grab().toImage(), whole.grab().toImage());
 }
 
 QTEST_MAIN(StartUpTest)

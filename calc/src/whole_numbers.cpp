@@ -370,11 +370,11 @@ std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit
     const bool rising = (yearStep > 0) == (m_factorOffset > 0);
     constexpr std::uint64_t kMargin = WholeNumberStep::kMargin;
     std::uint64_t further = static_cast<std::uint64_t>(yearsLimit - 1);  // years after the first
-    for (const std::uint64_t rest : rests) {
-        // Room to the end of the allowed fractions: 2^64 - margin - r, or r - margin.
-        const std::uint64_t room = rising ? ~rest - kMargin + 1 : rest - kMargin;
-        further = std::min(further, room / drift.lo);
-    }
+    // The least room to the end of the allowed fractions: 2^64 - margin - r for the largest
+    // r, or r - margin for the smallest.
+    const std::uint64_t nearest = rising ? *std::max_element(rests, rests + 12) : *std::min_element(rests, rests + 12);
+    const std::uint64_t room = rising ? ~nearest - kMargin + 1 : nearest - kMargin;
+    further = std::min(further, room / drift.lo);
     const std::uint64_t cellRoom = yearStep > 0 ? static_cast<std::uint64_t>(cellHigh - 1 - highest)
                                                 : static_cast<std::uint64_t>(lowest - cellLow - 1);
     further = std::min(further, cellRoom / magnitude(yearStep));

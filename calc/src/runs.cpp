@@ -155,6 +155,8 @@ Run RunFinder::find(float balance, std::int64_t stepsLeft) {
     const std::int64_t step = again.start - first.start;
     for (int index = 0; index <= m_length; ++index) {
         Phase& phase = m_phases[index];
+        // Cells more than 30 binades apart are left to stepping: a step below 2^24 ulps of
+        // the first cell stays below 2^54 ulps of any other, and whole in each.
         const int shift = first.ulpExponent - phase.ulpExponent;
         if (shift < -30 || shift > 30) return none;
         std::int64_t inOwnUlps = 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "check_equation.h"
 #include "float_bits.h"
 #include "plain_month.h"
 
@@ -45,13 +46,7 @@ void expectSameAsStepping(const Input& in, const plain::Stepped& expected,
     const std::string payoutText = textOf(in.payout), rateText = textOf(in.rate);
     const auto r = calc::runBreakEven(std::to_string(in.premium), std::to_string(in.years),
                                       payoutText, rateText);
-    const auto months = static_cast<std::int32_t>(expected.totalMonths);
-    const auto received = static_cast<float>(static_cast<double>(
-        static_cast<long double>(static_cast<double>(months)) * in.payout));
-    const auto total = static_cast<double>(static_cast<long double>(received) + expected.balance);
-    const std::string equation = calc::integerToText(months) + "*" + calc::singleToText(in.payout) +
-                                 "+" + calc::singleToText(expected.balance) + "=" +
-                                 calc::doubleToText(total);
+    const std::string equation = equationOf(expected, in.payout);
     const std::string inputs = where + ": \"" + std::to_string(in.premium) + "\", \"" +
                                std::to_string(in.years) + "\", \"" + payoutText + "\", \"" +
                                rateText + "\"; stepping gives " +

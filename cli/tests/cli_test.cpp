@@ -55,6 +55,11 @@ TEST(CliBatch, AnswersEachLine) {
          "１０００\t１０\t２４．９３\t２．８\n", "0\t0\t0年\t0*0+0=0\t0\n", {}},
         {"full-width forms, without the rewrite", {"--no-rewrite"},
          "１０００\t１０\t２４．９３\t２．８\n", kDefaultsAnswer, {}},
+        {"a hundred payment years and more: drawdowns that end by themselves", {},
+         "1000\t100\t50\t\n1000\t101\t100\t2.8\n1000\t120\t24.93\t\n",
+         "99950\t50\t166年7月\t1999*50+50=100000\t0\n"
+         "121200\t-104632\t101年\t1212*100+-104632=16568.3515625\t0\n"
+         "119988\t13.239\t401年1月\t4813*24.93+13.239=120001.3327866\t0\n", {}},
         // The premium box clamps to the 32-bit range; the plain reading wraps around.
         {"years beyond the 32-bit range, as the window takes them", {},
          "1000\t3000000000\t24.93\t2.8\n", "29916\t393611\t100年\t1200*24.93+393611=423527.34375\t1\n", {}},

@@ -509,6 +509,19 @@ void MainWindowTest::click_data()
         << QStringList{untouched, u8("4294967306"), untouched, untouched}
         << QStringList{u8("29916"), u8("393611"), u8("100年"), u8("1200*24.93+393611=423527.34375")}
         << true;
+    // A hundred payment years and more: every year is paid, and a drawdown that ends by
+    // itself gives its own figures, with no notice.
+    QTest::newRow("100 years, no interest")
+        << QStringList{untouched, u8("100"), u8("50"), QString("")}
+        << QStringList{u8("99950"), u8("50"), u8("166年7月"), u8("1999*50+50=100000")} << false;
+    QTest::newRow("101 years, below the payout after the last one")
+        << QStringList{untouched, u8("101"), u8("100"), untouched}
+        << QStringList{u8("121200"), u8("-104632"), u8("101年"), u8("1212*100+-104632=16568.3515625")}
+        << false;
+    QTest::newRow("120 years, no interest")
+        << QStringList{untouched, u8("120"), untouched, QString("")}
+        << QStringList{u8("119988"), u8("13.239"), u8("401年1月"), u8("4813*24.93+13.239=120001.3327866")}
+        << false;
     QTest::newRow("payout zero: the notice")
         << QStringList{untouched, untouched, u8("0"), untouched}
         << QStringList{u8("0"), u8("144994"), u8("100年"), u8("1200*0+144994=144994.328125")}

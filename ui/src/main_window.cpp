@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "edit_box.h"
+#include "native_frame.h"
 #include "notice.h"
 
 #include <calc/calc.h>
@@ -300,6 +301,10 @@ bool MainWindow::event(QEvent* event)
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        // The native window exists and is not on the screen yet.
+        m_frameFixedNatively = fixFrameNatively(*this);
+        fitOuterSize();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
@@ -336,7 +341,9 @@ void MainWindow::fitOuterSize()
     if (size() != m_clientSize) {
         // Any other size (an edge dragged) is refused, once the window manager has
         // stopped resizing: while a drag goes on it overrides the window's own requests.
-        m_sizeRefused.start();
+        // A native fixed frame has no edges to drag.
+        if (!m_frameFixedNatively)
+            m_sizeRefused.start();
         return;
     }
     m_sizeRefused.stop();

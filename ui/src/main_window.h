@@ -59,6 +59,8 @@ private:
     QPoint m_framePosition;
     // Runs restoreOuterSize once the window manager has stopped resizing the window.
     QTimer m_sizeRefused;
+    // The window system keeps the size itself (see fixFrameNatively).
+    bool m_frameFixedNatively = false;
 
     QLabel* 标签10;
     QLabel* 标签1;

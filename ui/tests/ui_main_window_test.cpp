@@ -901,7 +901,7 @@ void MainWindowTest::longTextFillsTheFirstLine()
     QVERIFY(replaceText(box("编辑框3"), input));
     NoticeCatcher catcher(*m_window, Dismissal::okButton);
     clickButton();  // leaves 编辑框3, and fills the results
-    EditBox* target = box(qPrintable(name));
+    EditBox* target = box(qUtf8Printable(name));
     QCOMPARE(textOf(target), text);
 
     // A run without white space breaks at the character that no longer fits: the first
@@ -1112,7 +1112,7 @@ void MainWindowTest::hugePasteStaysUsable()
     QFETCH(QString, name);
     QFETCH(QString, pasted);
     QFETCH(QString, rewritten);
-    EditBox* target = box(qPrintable(name));
+    EditBox* target = box(qUtf8Printable(name));
     const auto caretInView = [target] {
         return target->viewport()->rect().intersects(target->cursorRect());
     };

@@ -301,8 +301,11 @@ bool MainWindow::event(QEvent* event)
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
-        // The native window exists and is not on the screen yet.
-        m_frameFixedNatively = fixFrameNatively(*this);
+        // The first time, the native window exists and is not on the screen yet.
+        if (!m_frameFixedNatively && hasNativeFixedFrame()) {
+            m_frameFixedNatively = true;
+            fixFrameNatively(*this, QRect(centredFramePosition(), kOuterSize));
+        }
         fitOuterSize();
         break;
     case QEvent::Move:
@@ -318,6 +321,8 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::fitOuterSize()
 {
+    if (m_frameFixedNatively)
+        return;  // The window system keeps the frame.
     // Maximized, minimized or full screen, the window has the size that the window
     // manager gives it; the controls stay where they are, the rest shows the background.
     if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
@@ -341,9 +346,7 @@ void MainWindow::fitOuterSize()
     if (size() != m_clientSize) {
         // Any other size (an edge dragged) is refused, once the window manager has
         // stopped resizing: while a drag goes on it overrides the window's own requests.
-        // A native fixed frame has no edges to drag.
-        if (!m_frameFixedNatively)
-            m_sizeRefused.start();
+        m_sizeRefused.start();
         return;
     }
     m_sizeRefused.stop();

@@ -59,7 +59,7 @@ private:
     QPoint m_framePosition;
     // Runs restoreOuterSize once the window manager has stopped resizing the window.
     QTimer m_sizeRefused;
-    // The window system keeps the size itself (see fixFrameNatively).
+    // The window system keeps the frame fixed itself (see hasNativeFixedFrame).
     bool m_frameFixedNatively = false;
 
     QLabel* 标签10;

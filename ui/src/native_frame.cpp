@@ -2,9 +2,12 @@
 
 namespace corvane {
 
-bool fixFrameNatively(QWidget&)
+// X11, Wayland, macOS, offscreen: the window keeps its size itself.
+bool hasNativeFixedFrame()
 {
-    return false;  // X11, Wayland, macOS, offscreen: the window keeps its size itself.
+    return false;
 }
+
+void fixFrameNatively(QWidget&, const QRect&) {}
 
 }  // namespace corvane

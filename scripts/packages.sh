@@ -12,6 +12,11 @@ TEST_PACKAGES+=(dpkg-dev file desktop-file-utils appstream at-spi2-core python3-
 # The cross builds of the tests: ARM64 Linux under qemu, 64-bit Windows (MinGW-w64) under
 # wine. GoogleTest for Windows is built from the sources of `googletest`.
 CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 googletest)
+# The Windows program: Qt built from Debian's source (scripts/windows_qt.sh; apt-get source
+# needs dpkg-dev, above; Qt's build ninja-build and perl), its installer (nsis), the
+# check of its resources (icoutils: wrestool) and wine's own fonts (fonts-wine: Tahoma,
+# and Marlett, which draws the buttons of Windows' title bars).
+CROSS_PACKAGES+=(ninja-build perl nsis icoutils fonts-wine)
 # The ARM64 libraries, from Debian multiarch beside the host's (see enable_arm64_packages).
 ARM64_PACKAGES=(libgtest-dev:arm64 libgmp-dev:arm64 qt6-base-dev:arm64 libgl-dev:arm64 libxcb1-dev:arm64)
 # Only for the fuzz campaign (scripts/fuzz_campaign.sh): Clang and its libFuzzer.

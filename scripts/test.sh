@@ -5,7 +5,10 @@
 # portable Extended backend forced (its tests and fuzz replays), an AddressSanitizer +
 # UndefinedBehaviorSanitizer build that runs every test again but the slow ones, then cross
 # builds run under emulators: ARM64 Linux under qemu (calculation, command line and window)
-# and 64-bit Windows under wine (everything but the window, with each Extended backend).
+# and 64-bit Windows under wine (everything, the window and its end-to-end runs included,
+# with the x87 backend; everything but the window with the portable one), and the Windows
+# installer and zip, installed and uninstalled under wine. Qt for Windows is built from
+# Debian's source the first time (scripts/windows_qt.sh) and kept in a cache for later runs.
 # On Debian 12, as root, it first installs whatever build and test packages are missing.
 # At the end it says how long each stage took.
 #
@@ -93,15 +96,22 @@ cmake -S . -B build/arm64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake \
 cmake --build build/arm64 -j"$jobs"
 ctest --test-dir build/arm64 --output-on-failure --label-exclude slow -j"$jobs"
 
+stage "Qt for Windows: built from Debian's source once, then taken from the cache"
+mkdir -p build
+bash scripts/windows_qt.sh | tee build/windows-qt.txt   # its last line is Qt's prefix
+windows_qt=$(tail -n 1 build/windows-qt.txt)
+
+# The x87 build is the Windows program (the window with its static Qt, as it ships); the
+# portable backend's build checks the calculation only.
 for backend in x87 portable; do
-    soft=OFF
-    [ "$backend" = portable ] && soft=ON
+    soft=OFF ui=ON
+    [ "$backend" = portable ] && soft=ON ui=OFF
     stage "64-bit Windows (MinGW-w64) under wine, $backend Extended backend"
     build=build/windows-$backend
     cmake -S . -B "$build" --toolchain cmake/toolchains/x86_64-w64-mingw32.cmake \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED="$soft" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED="$soft" -DCMAKE_PREFIX_PATH="$windows_qt" \
         -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
-        -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=OFF
+        -DCORVANE_BUILD_UI="$ui" -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=OFF
     cmake --build "$build" -j"$jobs"
     status=0
     ctest --test-dir "$build" --output-on-failure --label-exclude slow -j"$jobs" || status=$?
@@ -109,6 +119,9 @@ for backend in x87 portable; do
     WINEPREFIX="$PWD/$build/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
     [ "$status" -eq 0 ] || exit "$status"
 done
+
+stage "Windows installer and zip: built, installed silently under wine, started, uninstalled"
+bash packaging/windows/installer_test.sh build/windows-x87
 end_stage
 
 echo "== time per stage =="

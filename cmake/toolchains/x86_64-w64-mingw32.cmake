@@ -5,6 +5,10 @@
 #         -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_BENCH=OFF \
 #         -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
 #
+# With the window: -DCORVANE_BUILD_UI=ON -DCMAKE_PREFIX_PATH=<prefix>, the Qt for Windows
+# that scripts/windows_qt.sh builds (it prints the prefix). Qt's tools (moc, rcc, uic) are
+# the build machine's own, of the same version: QT_HOST_PATH defaults to /usr.
+#
 # The programs link their C and C++ runtimes statically, so they start on any Windows (and
 # under wine) without MinGW's DLLs beside them. Wine gets its own prefix in the build folder
 # (CORVANE_WINEPREFIX), runs quiet and needs no display.
@@ -18,6 +22,12 @@ set(CMAKE_CXX_COMPILER ${CORVANE_TARGET_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${CORVANE_TARGET_TRIPLE}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${CORVANE_TARGET_TRIPLE})
+# Packages are looked for only in the target's folders: the Qt for Windows given in
+# CMAKE_PREFIX_PATH is one of them (as Qt's own qt-cmake does it).
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+if(NOT DEFINED QT_HOST_PATH)
+  set(QT_HOST_PATH /usr CACHE PATH "Prefix of the host's Qt 6 tools")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -2,6 +2,7 @@
 
 #include "edit_box.h"
 #include "empty_title.h"
+#include "native_frame.h"
 #include "notice.h"
 #include "window_controls.h"
 
@@ -310,6 +311,13 @@ bool MainWindow::event(QEvent* event)
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+        // The first time, the native window exists and is not on the screen yet.
+        if (!m_frameFixedNatively && hasNativeFixedFrame()) {
+            m_frameFixedNatively = true;
+            fixFrameNatively(*this, QRect(centredFramePosition(), kOuterSize));
+        }
+        fitOuterSize();
+        break;
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
@@ -323,6 +331,8 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::fitOuterSize()
 {
+    if (m_frameFixedNatively)
+        return;  // The window system keeps the frame.
     // Maximized, minimized or full screen, the window has the size that the window
     // manager gives it; the controls stay where they are, the rest shows the background.
     if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |

@@ -68,6 +68,8 @@ private:
     QPoint m_framePosition;
     // Runs restoreOuterSize once the window manager has stopped resizing the window.
     QTimer m_sizeRefused;
+    // The window system keeps the frame fixed itself (see hasNativeFixedFrame).
+    bool m_frameFixedNatively = false;
 
     QLabel* 标签10 = nullptr;
     QLabel* 标签1 = nullptr;

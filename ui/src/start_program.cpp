@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #if QT_CONFIG(xcb) && defined(CORVANE_HAVE_XCB)
@@ -36,6 +37,15 @@ void setFloatingPointMode()
     // 64-bit significand, bits 10-11 = 00 round to nearest.
     const std::uint16_t controlWord = 0x037F;
     __asm__ volatile("fldcw %0" : : "m"(controlWord));
+#endif
+}
+
+QString toolkitTextsDirectory()
+{
+#ifdef CORVANE_TOOLKIT_TEXTS_BUILT_IN
+    return QStringLiteral(":/corvane/translations");
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
 #endif
 }
 

@@ -1,12 +1,16 @@
 // The program from start to end.
 #pragma once
 
-#include <QLibraryInfo>
 #include <QString>
 
 class QTranslator;
 
 namespace corvane {
+
+// Where the toolkit's own Chinese texts are: built into the program where they were
+// (the Windows program: no folder of Qt's translations comes with it), otherwise the
+// folder of Qt's translations.
+QString toolkitTextsDirectory();
 
 // Loads the toolkit's own texts in Simplified Chinese (the edit boxes' context menu, the
 // notice's OK button) from qtbase_zh_CN.qm in `directory` into `translator` and installs
@@ -14,8 +18,7 @@ namespace corvane {
 // application object must exist. Where the file is missing or unreadable nothing is
 // installed, the toolkit keeps its English texts, and the result is false.
 bool installToolkitTexts(QTranslator& translator,
-                         const QString& directory =
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+                         const QString& directory = toolkitTextsDirectory());
 
 // Extended precision (64-bit significand), rounding to nearest, every floating-point
 // exception masked: x87 control word 0x037F. Does nothing where there is no x87 unit.

@@ -540,7 +540,7 @@ void EditBoxTest::longTextFillsTheFirstLine()
     QVERIFY(replaceText(box("编辑框3"), input));
     NoticeCatcher catcher(*m_window, Dismissal::okButton);
     clickButton();  // leaves 编辑框3, and fills the results
-    EditBox* target = box(qPrintable(name));
+    EditBox* target = box(qUtf8Printable(name));
     QCOMPARE(textOf(target), text);
 
     // A run without white space breaks at the character that no longer fits: the first
@@ -749,7 +749,7 @@ void EditBoxTest::hugePasteStaysUsable()
     QFETCH(QString, name);
     QFETCH(QString, pasted);
     QFETCH(QString, rewritten);
-    EditBox* target = box(qPrintable(name));
+    EditBox* target = box(qUtf8Printable(name));
     const auto caretInView = [target] {
         return target->viewport()->rect().intersects(target->cursorRect());
     };
@@ -1015,7 +1015,7 @@ void EditBoxTest::doubleClickSelectsRun()
     QFETCH(QString, text);
     QFETCH(qsizetype, clicked);
     QFETCH(QString, selected);
-    EditBox* target = box(qPrintable(name));
+    EditBox* target = box(qUtf8Printable(name));
     corvane::setBoxText(*target, text.toStdString());
     const QPoint at = inWindow(target, clicked);
     QVERIFY2(at.x() >= 0, "the character is not in view");

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 namespace corvane {
@@ -52,6 +54,15 @@ void emptyNativeTitle(const QWidget& window)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id),
                         netWmName, utf8String, 8, 0, nullptr);
     xcb_flush(connection);
+}
+#elif defined(Q_OS_WIN)
+// Qt gives Windows the program's name for an empty title: the window's text is emptied here.
+void emptyNativeTitle(const QWidget& window)
+{
+    const WId id = window.internalWinId();
+    if (id == 0 || QGuiApplication::platformName() != QLatin1String("windows"))
+        return;
+    SetWindowTextW(reinterpret_cast<HWND>(id), L"");
 }
 #else
 void emptyNativeTitle(const QWidget&) {}

@@ -141,6 +141,16 @@ shot() { import -window root "$shots/wine_${mode}_$1.png" && echo "picture: $sho
 start_program
 shot window
 
+# --- The empty title: wine gives X the Windows window's text (Qt would write the program's
+#     name there).
+if [[ $mode == x11 ]]; then
+    for property in WM_NAME _NET_WM_NAME; do
+        title=$(xprop -id "$window" "$property")
+        [[ $title =~ ^$property\([A-Z0-9_]+\)\ =\ ?$ ]] || fail "the title is $title"
+    done
+    echo "ok: the empty title"
+fi
+
 # --- The frame: in the virtual desktop the X window is the Windows frame.
 readonly expected_outer="407x314+$(( (desktop_width - 407) / 2 ))+$(( (desktop_height - 314) / 2 ))"
 if [[ $mode == virtual-desktop ]]; then

@@ -4,8 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("Corvane养老险计算器"));
     label.resize(400, 300);

@@ -18,8 +18,8 @@ void answerDefaultLines(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(input);
         std::ostringstream out, err;
-        const bool ok = corvane::cli::answerLines(in, "bench", out, err,
-                                                  corvane::cli::Rewrite::likeTheWindow);
+        const bool ok =
+            corvane::cli::answerLines(in, "bench", out, err, corvane::cli::Rewrite::likeTheWindow);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out.str().size());
     }

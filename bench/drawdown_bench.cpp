@@ -1,7 +1,8 @@
 // Speed of long calculations: the drawdowns and payment years that once froze the window or
 // would without their shortcuts, and their neighbours.
 // Built with the project, run by hand (medians of repeated runs):
-//   build/test/bench/drawdown_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/test/bench/drawdown_bench --benchmark_repetitions=5
+//   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <calc/calc.h>
 
@@ -49,8 +50,10 @@ const Kind kKinds[] = {
     {"120 years, a drawdown of 281 years", "1000", "120", "24.93", ""},
     {"defaults over 2147483647 years, grown to infinity", "1000", "2147483647", "24.93", "2.8"},
     {"one ulp a year up to 2^24, 2147483647 years", "1", "2147483647", "0", "0"},
-    {"thirteen a year less twelve payouts, a drawdown of 1.4e6 years", "13", "2147483647", "1", "0"},
-    {"slow growth over 100000 years, a step that changes each year", "100000", "100000", "0.5", "0.05"},
+    {"thirteen a year less twelve payouts, a drawdown of 1.4e6 years", "13", "2147483647", "1",
+     "0"},
+    {"slow growth over 100000 years, a step that changes each year", "100000", "100000", "0.5",
+     "0.05"},
     {"slow growth over 100000 years, subnormal payout", "0", "100000", "-1e-45", "0.05"},
     {"a swing near -2400 over 2147483647 years", "1", "2147483647", "1", "-2400.01"},
     {"a swing near -2400 over 1000000 years", "0", "1000000", "24.93", "-2400.01"},
@@ -62,7 +65,8 @@ const Kind kKinds[] = {
 
 void runKind(benchmark::State& state, const Kind& kind) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::runBreakEven(kind.premium, kind.years, kind.payout, kind.rate));
+        benchmark::DoNotOptimize(
+            calc::runBreakEven(kind.premium, kind.years, kind.payout, kind.rate));
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

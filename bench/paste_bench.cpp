@@ -38,23 +38,19 @@ using corvane::MainWindow;
 enum class Text { digits, digitThenLetters, fullWidthDigits, lineBreaks, shortLines, mix };
 
 // `length` characters (UTF-16 units) of the kind asked for.
-QString makeText(Text kind, int length)
-{
+QString makeText(Text kind, int length) {
     QString text;
     text.reserve(length);
     switch (kind) {
     case Text::digits:
-        for (int i = 0; i < length; ++i)
-            text.append(QChar(u'0' + (i % 10)));
+        for (int i = 0; i < length; ++i) text.append(QChar(u'0' + (i % 10)));
         break;
     case Text::digitThenLetters:
         text.append(u'7');
-        for (int i = 1; i < length; ++i)
-            text.append(QChar(u'a' + (i % 26)));
+        for (int i = 1; i < length; ++i) text.append(QChar(u'a' + (i % 26)));
         break;
     case Text::fullWidthDigits:
-        for (int i = 0; i < length; ++i)
-            text.append(QChar(0xFF10 + (i % 10)));
+        for (int i = 0; i < length; ++i) text.append(QChar(0xFF10 + (i % 10)));
         break;
     case Text::lineBreaks:  // nothing but line breaks
         text.fill(u'\n', length);
@@ -66,8 +62,7 @@ QString makeText(Text kind, int length)
     case Text::mix: {
         static const char16_t pieces[] = u"12.5e3-４２\u3000abc\r\n＋．x 7";
         const int count = static_cast<int>(std::size(pieces)) - 1;
-        for (int i = 0; i < length; ++i)
-            text.append(QChar(pieces[(i * 7 + i / count) % count]));
+        for (int i = 0; i < length; ++i) text.append(QChar(pieces[(i * 7 + i / count) % count]));
         break;
     }
     }
@@ -76,12 +71,10 @@ QString makeText(Text kind, int length)
 
 // One window for the whole run, with the keyboard focus where a test puts it.
 struct Window {
-    Window()
-    {
+    Window() {
         window.show();
         window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            std::abort();
+        if (!QTest::qWaitForWindowActive(&window)) std::abort();
         box = window.findChild<EditBox*>(QStringLiteral("编辑框3"));
         button = window.findChild<QPushButton*>(QStringLiteral("按钮1"));
     }
@@ -93,24 +86,20 @@ struct Window {
 // Made on first use, destroyed before the application.
 std::unique_ptr<Window> g_window;
 
-Window& theWindow()
-{
-    if (!g_window)
-        g_window = std::make_unique<Window>();
+Window& theWindow() {
+    if (!g_window) g_window = std::make_unique<Window>();
     return *g_window;
 }
 
 // Delivers what is queued and paints the box now, as the event loop would before it
 // takes the next event.
-void answer(EditBox& box)
-{
+void answer(EditBox& box) {
     QCoreApplication::processEvents();
     box.viewport()->repaint();
     QCoreApplication::processEvents();
 }
 
-void sendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
+void sendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(&target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
@@ -119,29 +108,26 @@ void sendKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers, const QS
 
 // Puts `text` on the clipboard: from this program, or from xclip, which stays behind
 // to serve it until another owner takes the clipboard or the X server ends.
-void offer(const QString& text)
-{
+void offer(const QString& text) {
     if (qEnvironmentVariableIntValue("CORVANE_PASTE_FROM_XCLIP") == 0) {
         QApplication::clipboard()->setText(text);
         return;
     }
     QTemporaryFile file;
-    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush())
-        std::abort();
+    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) std::abort();
     // xclip leaves a part of itself behind that takes the clipboard a moment later and
     // serves the text: this program holds the clipboard until then.
     QApplication::clipboard()->setText(QString());
-    if (QProcess::execute(QStringLiteral("xclip"), {QStringLiteral("-selection"),
-                                                    QStringLiteral("clipboard"),
-                                                    file.fileName()}) != 0)
+    if (QProcess::execute(QStringLiteral("xclip"),
+                          {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                           file.fileName()}) != 0)
         std::abort();
     if (!QTest::qWaitFor([] { return !QApplication::clipboard()->ownsClipboard(); }, 10'000))
         std::abort();
 }
 
 // Empties the box, gives it the focus and pastes `text` into it with Ctrl+V.
-double pasteInto(Window& w, const QString& text)
-{
+double pasteInto(Window& w, const QString& text) {
     corvane::setBoxText(*w.box, "");
     w.box->setFocus(Qt::TabFocusReason);
     answer(*w.box);
@@ -161,26 +147,22 @@ double pasteInto(Window& w, const QString& text)
 }
 
 template <typename Step>
-double timed(EditBox& box, Step step)
-{
+double timed(EditBox& box, Step step) {
     const auto start = std::chrono::steady_clock::now();
     step();
     answer(box);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void paste(benchmark::State& state, Text kind)
-{
+void paste(benchmark::State& state, Text kind) {
     Window& w = theWindow();
     const QString text = makeText(kind, static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        state.SetIterationTime(pasteInto(w, text));
+    for (auto _ : state) state.SetIterationTime(pasteInto(w, text));
 }
 
 // After the paste: a digit typed at the end, a Backspace, the caret moved one step and
 // one line, a Shift+Left selection, Ctrl+C.
-void keystrokes(benchmark::State& state, Text kind)
-{
+void keystrokes(benchmark::State& state, Text kind) {
     Window& w = theWindow();
     pasteInto(w, makeText(kind, static_cast<int>(state.range(0))));
     const int which = static_cast<int>(state.range(1));
@@ -201,8 +183,7 @@ void keystrokes(benchmark::State& state, Text kind)
 }
 
 // Leaving the box: the focus goes to the button, the box rewrites its text.
-void leave(benchmark::State& state, Text kind)
-{
+void leave(benchmark::State& state, Text kind) {
     Window& w = theWindow();
     const QString text = makeText(kind, static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -223,11 +204,10 @@ const struct {
     {"mix", Text::mix},
 };
 
-const char* const kKeys[] = {"type5", "backspace", "left", "up", "shiftLeft", "copy",
-                             "ctrlHome", "ctrlEnd"};
+const char* const kKeys[] = {"type5",     "backspace", "left",     "up",
+                             "shiftLeft", "copy",      "ctrlHome", "ctrlEnd"};
 
-void registerAll(bool huge)
-{
+void registerAll(bool huge) {
     using benchmark::RegisterBenchmark;
     const int lengths[] = {100'000, 1'000'000};
     for (const auto& t : kTexts) {
@@ -241,8 +221,7 @@ void registerAll(bool huge)
             if (huge)
                 b->Arg(10'000'000);
             else
-                for (const int n : lengths)
-                    b->Arg(n);
+                for (const int n : lengths) b->Arg(n);
         }
         auto* k = RegisterBenchmark((std::string("key/") + t.name).c_str(),
                                     [kind](benchmark::State& s) { keystrokes(s, kind); });
@@ -254,16 +233,13 @@ void registerAll(bool huge)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bool huge = false;
     for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).find("10000000") != std::string::npos)
-            huge = true;
+        if (std::string(argv[i]).find("10000000") != std::string::npos) huge = true;
     registerAll(huge);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -25,20 +25,17 @@
 
 namespace {
 
-double seconds_now(void)
-{
+double seconds_now(void) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-long status_kb(pid_t pid, const char* field)
-{
+long status_kb(pid_t pid, const char* field) {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
     FILE* status = fopen(path, "r");
-    if (!status)
-        return -1;
+    if (!status) return -1;
     char line[256];
     long kb = -1;
     const size_t length = strlen(field);
@@ -54,23 +51,19 @@ long status_kb(pid_t pid, const char* field)
 
 // The time on a processor of every thread of `pid`, from /proc/PID/task/*/schedstat (its
 // first field, in nanoseconds); negative where it cannot be read.
-double cpu_ms(pid_t pid)
-{
+double cpu_ms(pid_t pid) {
     char path[64];
     snprintf(path, sizeof path, "/proc/%d/task", static_cast<int>(pid));
     DIR* tasks = opendir(path);
-    if (!tasks)
-        return -1;
+    if (!tasks) return -1;
     double ns = 0;
     while (const dirent* task = readdir(tasks)) {
-        if (task->d_name[0] == '.')
-            continue;
+        if (task->d_name[0] == '.') continue;
         char stat_path[400];
         snprintf(stat_path, sizeof stat_path, "%s/%s/schedstat", path, task->d_name);
         if (FILE* stat = fopen(stat_path, "r")) {
             unsigned long long task_ns = 0;
-            if (fscanf(stat, "%llu", &task_ns) == 1)
-                ns += static_cast<double>(task_ns);
+            if (fscanf(stat, "%llu", &task_ns) == 1) ns += static_cast<double>(task_ns);
             fclose(stat);
         }
     }
@@ -80,8 +73,7 @@ double cpu_ms(pid_t pid)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s SETTLE_MS PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
@@ -94,8 +86,7 @@ int main(int argc, char** argv)
         return 2;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screen_number; ++i)
-        xcb_screen_next(&screens);
+    for (int i = 0; i < screen_number; ++i) xcb_screen_next(&screens);
     const xcb_window_t root = screens.data->root;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_void_cookie_t selected =
@@ -108,8 +99,7 @@ int main(int argc, char** argv)
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    if (child < 0)
-        return 2;
+    if (child < 0) return 2;
 
     double mapped = -1;
     double cpu_to_map = -1;

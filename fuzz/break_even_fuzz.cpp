@@ -48,7 +48,8 @@ bool monthsOf(const std::string& time, std::int64_t& months) {
         long long rest = 0;
         const std::string tail = time.substr(year + kYear.size());
         if (!tail.empty()) {
-            if (tail.size() <= kMonth.size() || tail.compare(tail.size() - kMonth.size(), kMonth.size(), kMonth) != 0)
+            if (tail.size() <= kMonth.size() ||
+                tail.compare(tail.size() - kMonth.size(), kMonth.size(), kMonth) != 0)
                 return false;
             const std::string digits = tail.substr(0, tail.size() - kMonth.size());
             rest = std::stoll(digits, &used);
@@ -82,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const calc::BreakEvenResult r = calc::runBreakEven(texts[0], texts[1], texts[2], texts[3]);
     auto fail = [&](const std::string& what) {
-        fuzz::fail(what + "; got {" + fuzz::quoted(r.totalReceived) + ", " + fuzz::quoted(r.balance) +
-                       ", " + fuzz::quoted(r.breakEvenTime) + ", " + fuzz::quoted(r.checkEquation) +
-                       (r.noticeDue ? ", notice}" : "}"),
+        fuzz::fail(what + "; got {" + fuzz::quoted(r.totalReceived) + ", " +
+                       fuzz::quoted(r.balance) + ", " + fuzz::quoted(r.breakEvenTime) + ", " +
+                       fuzz::quoted(r.checkEquation) + (r.noticeDue ? ", notice}" : "}"),
                    input);
     };
 
@@ -94,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto months32 = static_cast<std::int32_t>(months);
     if (months32 != months) fail("a month count beyond the Integer range");
     const float payout = calc::textToSingle(texts[2]);
-    const std::string left = calc::integerToText(months32) + "*" + calc::singleToText(payout) + "+" +
-                             r.balance + "=";
+    const std::string left =
+        calc::integerToText(months32) + "*" + calc::singleToText(payout) + "+" + r.balance + "=";
     if (r.checkEquation.compare(0, left.size(), left) != 0)
         fail("the equation does not start with " + fuzz::quoted(left));
     const std::string total = r.checkEquation.substr(left.size());
@@ -116,18 +117,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t premium = calc::textToInteger(texts[0]);
     const std::int32_t years = calc::textToInteger(texts[1]);
     const float rate = calc::textToSingle(texts[3]);
-    const fuzz::CountedRun counted = fuzz::countEveryMonth(premium, years, payout, rate, kCountedMonths);
+    const fuzz::CountedRun counted =
+        fuzz::countEveryMonth(premium, years, payout, rate, kCountedMonths);
     if (!counted.finished) return 0;
     const auto countedMonths = static_cast<std::int32_t>(
         static_cast<std::uint32_t>(static_cast<std::uint64_t>(counted.totalMonths) & 0xFFFFFFFFu));
-    const std::string equation = calc::integerToText(countedMonths) + "*" + calc::singleToText(payout) +
-                                 "+" + calc::singleToText(counted.balance) + "=" +
-                                 calc::doubleToText(counted.checkTotal);
+    const std::string equation =
+        calc::integerToText(countedMonths) + "*" + calc::singleToText(payout) + "+" +
+        calc::singleToText(counted.balance) + "=" + calc::doubleToText(counted.checkTotal);
     if (r.checkEquation != equation || r.noticeDue != counted.notice ||
         r.totalReceived != calc::singleToText(counted.totalReceived) ||
         r.breakEvenTime != timeText(countedMonths))
-        fail("counting every month gives {" + fuzz::quoted(calc::singleToText(counted.totalReceived)) +
-             ", balance " + fuzz::hex(fuzz::bitsOf(counted.balance), 8) + ", " +
+        fail("counting every month gives {" +
+             fuzz::quoted(calc::singleToText(counted.totalReceived)) + ", balance " +
+             fuzz::hex(fuzz::bitsOf(counted.balance), 8) + ", " +
              fuzz::quoted(timeText(countedMonths)) + ", " + fuzz::quoted(equation) +
              (counted.notice ? ", notice}" : "}"));
     return 0;

@@ -150,15 +150,19 @@ View exactViewOf(mpfr_srcptr value, mpfr_srcptr operand) {
         mpfr_trunc(scratch.get(), value);
         whole = mpfr_zero_p(scratch.get()) ? 0.0 : mpfr_get_d(scratch.get(), MPFR_RNDN);
     }
-    return {fuzz::bitsOf(high), fuzz::bitsOf(rest), fuzz::bitsOf(magnitude), fuzz::bitsOf(whole),
-            mpfr_nan_p(value) != 0, mpfr_less_p(value, operand) != 0,
+    return {fuzz::bitsOf(high),
+            fuzz::bitsOf(rest),
+            fuzz::bitsOf(magnitude),
+            fuzz::bitsOf(whole),
+            mpfr_nan_p(value) != 0,
+            mpfr_less_p(value, operand) != 0,
             mpfr_greaterequal_p(value, operand) != 0};
 }
 
 std::string describe(const View& v) {
     return "{" + fuzz::hex(v.high, 16) + " rest " + fuzz::hex(v.rest, 16) + " abs " +
-           fuzz::hex(v.magnitude, 16) + " trunc " + fuzz::hex(v.whole, 16) +
-           (v.nan ? " NaN" : "") + (v.less ? " <" : "") + (v.atLeast ? " >=" : "") + "}";
+           fuzz::hex(v.magnitude, 16) + " trunc " + fuzz::hex(v.whole, 16) + (v.nan ? " NaN" : "") +
+           (v.less ? " <" : "") + (v.atLeast ? " >=" : "") + "}";
 }
 
 // MPFR has no NaN signs or payloads: against it a NaN only has to be a NaN.
@@ -179,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto record = [&](std::size_t i, int& control, std::uint64_t& bits) {
         control = data[i * kRecord];
         bits = 0;
-        for (std::size_t b = 0; b < 8; ++b) bits |= std::uint64_t{data[i * kRecord + 1 + b]} << (8 * b);
+        for (std::size_t b = 0; b < 8; ++b)
+            bits |= std::uint64_t{data[i * kRecord + 1 + b]} << (8 * b);
     };
     int control = 0;
     std::uint64_t bits = 0;
@@ -213,9 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const View b = viewOf(soft, operand.soft);
         const View e = exactViewOf(exact.get(), exactOperand.get());
         if (!(a == b))
-            fuzz::fail("x87 " + describe(a) + " but portable " + describe(b) + " after " + steps, input);
+            fuzz::fail("x87 " + describe(a) + " but portable " + describe(b) + " after " + steps,
+                       input);
         if (!sameAsExact(a, e))
-            fuzz::fail("x87 " + describe(a) + " but MPFR " + describe(e) + " after " + steps, input);
+            fuzz::fail("x87 " + describe(a) + " but MPFR " + describe(e) + " after " + steps,
+                       input);
     }
     return 0;
 }

@@ -66,11 +66,12 @@ void checkInteger(std::string_view text) {
     };
     if (!isIntegerWriting(once) || !onlyTypable(InputMode::integerInput, once))
         fail("not a whole number as the box writes it");
-    if (corvane::normalizeInput(InputMode::integerInput, once) != once) fail("a second pass changes it");
+    if (corvane::normalizeInput(InputMode::integerInput, once) != once)
+        fail("a second pass changes it");
 
-    const std::int64_t clamped =
-        std::clamp<std::int64_t>(reference::readInteger64(text), std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max());
+    const std::int64_t clamped = std::clamp<std::int64_t>(reference::readInteger64(text),
+                                                          std::numeric_limits<std::int32_t>::min(),
+                                                          std::numeric_limits<std::int32_t>::max());
     if (calc::textToInteger(once) != clamped)
         fail("reads as " + std::to_string(calc::textToInteger(once)) + ", the box held " +
              std::to_string(clamped));
@@ -92,15 +93,16 @@ void checkReal(std::string_view text) {
     const bool infinite = (held & 0x7FFFFFFFu) == 0x7F800000u;
     if (infinite) {
         // The infinity texts read as their leading digit, with its sign.
-        if (twice != (once[0] == '-' ? "-1" : "1")) fail("an infinity's text rewritten as " + fuzz::quoted(twice));
+        if (twice != (once[0] == '-' ? "-1" : "1"))
+            fail("an infinity's text rewritten as " + fuzz::quoted(twice));
         return;
     }
     if (twice != once) fail("a second pass gives " + fuzz::quoted(twice));
 
     // The value the six digits stand for: n × 10^(k - 5) of the held Single's rounding.
     const reference::SixDigitTrace trace = reference::roundSingleToSixDigits(held);
-    const std::string meant = std::string((held >> 31) != 0 ? "-" : "") +
-                              std::to_string(trace.n) + "e" + std::to_string(trace.kFinal - 5);
+    const std::string meant = std::string((held >> 31) != 0 ? "-" : "") + std::to_string(trace.n) +
+                              "e" + std::to_string(trace.kFinal - 5);
     const float expected = fuzz::singleFromBits(reference::readSingleBits(meant));
     const float read = calc::textToSingle(once);
     // An empty box reads as +0 where the held value was a zero of either sign.

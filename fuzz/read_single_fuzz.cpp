@@ -14,7 +14,8 @@ namespace {
 void check(const char* name, float value, const reference::RealReading& expected,
            std::string_view text) {
     const std::uint32_t bits = fuzz::bitsOf(value);
-    if (std::isnan(value)) fuzz::fail(std::string(name) + " gave a NaN, " + fuzz::hex(bits, 8), text);
+    if (std::isnan(value))
+        fuzz::fail(std::string(name) + " gave a NaN, " + fuzz::hex(bits, 8), text);
     if (bits == expected.singleBits) return;
     if (expected.nearDoubleMidpoint && bits == expected.otherSingleBits) return;
     fuzz::fail(std::string(name) + " " + fuzz::hex(bits, 8) + ", reference " +

@@ -81,13 +81,13 @@ void checkSingle(std::uint32_t bits, std::string_view input) {
     Decimal shown;
     if (!parseWritten(text, shown) || !(shown == meant))
         fuzz::fail("singleToText(" + fuzz::hex(bits, 8) + ") " + fuzz::quoted(text) +
-                       " does not show n = " + std::to_string(trace.n) + " at k = " +
-                       std::to_string(trace.kFinal),
+                       " does not show n = " + std::to_string(trace.n) +
+                       " at k = " + std::to_string(trace.kFinal),
                    input);
 
-    const std::string meantText =
-        (meant.negative ? "-" : "") + (meant.digits.empty() ? "0" : meant.digits) + "e" +
-        std::to_string(meant.power);
+    const std::string meantText = (meant.negative ? "-" : "") +
+                                  (meant.digits.empty() ? "0" : meant.digits) + "e" +
+                                  std::to_string(meant.power);
     const std::uint32_t readBack = fuzz::bitsOf(calc::readSingle(text));
     const std::uint32_t meantBits = reference::readSingleBits(meantText);
     if (readBack != meantBits)
@@ -104,8 +104,8 @@ void checkDouble(std::uint64_t bits, std::string_view input) {
         const std::string expected = reference::formatSignificant(bits, precision);
         if (text != expected)
             fuzz::fail("formatSignificant(" + fuzz::hex(bits, 16) + ", " +
-                           std::to_string(precision) + ") " + fuzz::quoted(text) +
-                           ", reference " + fuzz::quoted(expected),
+                           std::to_string(precision) + ") " + fuzz::quoted(text) + ", reference " +
+                           fuzz::quoted(expected),
                        input);
     }
     if (calc::doubleToText(value) != reference::doubleToText(bits))
@@ -131,8 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 8) {
         const reference::RealReading read = reference::readReal(input.substr(8));
         for (const int step : {-2, -1, 0, 1, 2}) {
-            checkDouble(read.doubleBits + static_cast<std::uint64_t>(static_cast<std::int64_t>(step)), input);
-            checkSingle(read.singleBits + static_cast<std::uint32_t>(static_cast<std::int32_t>(step)), input);
+            checkDouble(read.doubleBits +
+                            static_cast<std::uint64_t>(static_cast<std::int64_t>(step)),
+                        input);
+            checkSingle(read.singleBits +
+                            static_cast<std::uint32_t>(static_cast<std::int32_t>(step)),
+                        input);
         }
     }
 

@@ -55,14 +55,15 @@ float runPaymentYears(float balance, std::int64_t from, std::int64_t to, const I
 
 // The drawdown months after the payment years, while the balance stays above the payout, up
 // to `horizonMonths` (drawdown.cpp). `paidMonths` only numbers the months for the observer.
-detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor,
-                             float payout, std::int64_t paidMonths, const Observer& observer) {
+detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, float payout,
+                             std::int64_t paidMonths, const Observer& observer) {
     detail::DrawdownObserver months;
     if (observer) {
         months = [&](std::int64_t drawdownMonths, std::int64_t count, float landed) {
             // A drawdown that never ends is told up to the step that shows it.
             if (drawdownMonths == detail::kEndless) return;
-            observer(AccountMonths{paidMonths + drawdownMonths, count, AccountPhase::drawdown, landed});
+            observer(
+                AccountMonths{paidMonths + drawdownMonths, count, AccountPhase::drawdown, landed});
         };
     }
     return detail::runDrawdown(balance, horizonMonths, factor, payout, months);
@@ -95,7 +96,8 @@ std::string timeText(std::int32_t totalMonths) {
     std::int64_t horizonMonths = detail::kEndless;
     if (in.years < kHorizonYearsInt) {
         const double horizon =
-            (Extended((Extended(kHorizonYears) - Extended(in.years)).toDouble()) * Extended(kMonthsPerYear))
+            (Extended((Extended(kHorizonYears) - Extended(in.years)).toDouble()) *
+             Extended(kMonthsPerYear))
                 .toDouble();
         // A whole number of months, at least 12: the month count reaches it exactly.
         horizonMonths = static_cast<std::int64_t>(horizon);

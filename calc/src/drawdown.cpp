@@ -54,7 +54,8 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
     const AccountStep cycle[2] = {month, month};
     RunFinder runs(cycle, factor > 0.0 ? 1 : 2);
     const WholeNumberMonths wholeNumbers(factor, payout);
-    const std::int64_t worthwhileRun = wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers : kWorthwhileRunMonths;
+    const std::int64_t worthwhileRun =
+        wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers : kWorthwhileRunMonths;
     int pause = 0, pauseLeft = 0;
     std::uint32_t growthCheckedAt = 0;  // the Single's bits up to which growth was checked
     float previous = balance;           // the balance one month back
@@ -76,7 +77,8 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
         const std::int64_t monthsLeft = horizonMonths - d.months;
         if (pauseLeft > 0) {
             --pauseLeft;
-            const Run months = wholeNumbers.step(d.balance, std::min(monthsLeft, kWholeNumberBatch));
+            const Run months =
+                wholeNumbers.step(d.balance, std::min(monthsLeft, kWholeNumberBatch));
             if (months.steps > 0) {
                 if (take(months)) break;
                 continue;
@@ -86,7 +88,8 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
             const std::uint32_t exponentBits = bitCast<std::uint32_t>(d.balance) & 0x7F800000u;
             if (d.balance > 0.0f && exponentBits > growthCheckedAt) {
                 growthCheckedAt = exponentBits;
-                if (passesLargestWithin(d.balance, monthlyGrowthBelow(d.balance, factor, payout), monthsLeft)) {
+                if (passesLargestWithin(d.balance, monthlyGrowthBelow(d.balance, factor, payout),
+                                        monthsLeft)) {
                     d.balance = HUGE_VALF;
                     d.months = horizonMonths;
                     told(monthsLeft);

@@ -16,7 +16,8 @@
 
 #include "floating_point_mode.h"
 
-#if !defined(CALC_SOFT_EXTENDED) && LDBL_MANT_DIG == 64 && (defined(__i386__) || defined(__x86_64__))
+#if !defined(CALC_SOFT_EXTENDED) && LDBL_MANT_DIG == 64 && \
+    (defined(__i386__) || defined(__x86_64__))
 #define CALC_EXTENDED_X87 1
 #include "extended_x87.h"
 #else

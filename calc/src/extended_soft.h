@@ -150,7 +150,8 @@ inline SoftExtended SoftExtended::fromExact(bool negative, U128 magnitude, bool 
         const std::int32_t exponent = scale + 127 - shift;
         if (exponent >= kMinExponent && exponent < kMaxExponent) {
             // (lo >> 1) >> (63 - shift): no shift by 64 when shift is 0.
-            std::uint64_t significand = (magnitude.hi << shift) | ((magnitude.lo >> 1) >> (63 - shift));
+            std::uint64_t significand =
+                (magnitude.hi << shift) | ((magnitude.lo >> 1) >> (63 - shift));
             const std::uint64_t below = magnitude.lo << shift;
             const bool half = (below >> 63) != 0;
             const bool rest = sticky || (below << 1) != 0;
@@ -178,7 +179,8 @@ SoftExtended SoftExtended::fromIeee(std::uint64_t bits) {
     constexpr std::int32_t kSubnormalExponent = 1 - kBias - kFractionBits + 63;
     constexpr int kToTop = 63 - kFractionBits;
     const bool negative = ((bits >> (kFractionBits + kExponentBits)) & 1u) != 0;
-    const auto field = static_cast<std::int32_t>((bits >> kFractionBits) & static_cast<std::uint64_t>(kFieldMax));
+    const auto field =
+        static_cast<std::int32_t>((bits >> kFractionBits) & static_cast<std::uint64_t>(kFieldMax));
     const std::uint64_t fraction = bits & kFraction;
     if (field == kFieldMax) {
         if (fraction == 0) return make(Kind::infinity, negative);
@@ -202,8 +204,9 @@ inline SoftExtended::SoftExtended(std::int64_t value) {
     if (value == 0) return;
     m_negative = value < 0;
     // The magnitude modulo 2^64: exact for INT64_MIN too.
-    const std::uint64_t magnitude =
-        m_negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = m_negative
+                                        ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                        : static_cast<std::uint64_t>(value);
     const int shift = leadingZeros64(magnitude);
     m_kind = Kind::finite;
     m_significand = magnitude << shift;
@@ -373,7 +376,8 @@ inline SoftExtended SoftExtended::truncated() const {
     if (m_kind != Kind::finite || m_exponent >= 63) return *this;
     if (m_exponent < 0) return SoftExtended();
     const int fractionBits = 63 - m_exponent;
-    return make(Kind::finite, m_negative, m_significand >> fractionBits << fractionBits, m_exponent);
+    return make(Kind::finite, m_negative, m_significand >> fractionBits << fractionBits,
+                m_exponent);
 }
 
 }  // namespace calc::detail

@@ -25,10 +25,18 @@ public:
     constexpr explicit X87Extended(std::int64_t value) : m_value(static_cast<long double>(value)) {}
     constexpr explicit X87Extended(std::int32_t value) : m_value(value) {}
 
-    friend X87Extended operator+(X87Extended a, X87Extended b) { return X87Extended(a.m_value + b.m_value, 0); }
-    friend X87Extended operator-(X87Extended a, X87Extended b) { return X87Extended(a.m_value - b.m_value, 0); }
-    friend X87Extended operator*(X87Extended a, X87Extended b) { return X87Extended(a.m_value * b.m_value, 0); }
-    friend X87Extended operator/(X87Extended a, X87Extended b) { return X87Extended(a.m_value / b.m_value, 0); }
+    friend X87Extended operator+(X87Extended a, X87Extended b) {
+        return X87Extended(a.m_value + b.m_value, 0);
+    }
+    friend X87Extended operator-(X87Extended a, X87Extended b) {
+        return X87Extended(a.m_value - b.m_value, 0);
+    }
+    friend X87Extended operator*(X87Extended a, X87Extended b) {
+        return X87Extended(a.m_value * b.m_value, 0);
+    }
+    friend X87Extended operator/(X87Extended a, X87Extended b) {
+        return X87Extended(a.m_value / b.m_value, 0);
+    }
 
     friend bool operator<(X87Extended a, X87Extended b) { return a.m_value < b.m_value; }
     friend bool operator>=(X87Extended a, X87Extended b) { return a.m_value >= b.m_value; }

@@ -9,13 +9,13 @@ char foldedAscii(char32_t codePoint) {
     if (codePoint >= 0xFF01 && codePoint <= 0xFF5D && codePoint != 0xFF04)
         return static_cast<char>(codePoint - 0xFEE0);  // ！..｝ -> '!'..'}'; ＄ stays
     switch (codePoint) {
-        case 0xFFE5: return '$';  // ￥
-        case 0xFFE3: return '~';  // ￣
-        case 0xFF5E: return '~';  // ～
-        case 0x3000: return ' ';  // ideographic space
-        case 0x2605:              // ★
-        case 0x2606: return '*';  // ☆
-        default: return 0;
+    case 0xFFE5: return '$';  // ￥
+    case 0xFFE3: return '~';  // ￣
+    case 0xFF5E: return '~';  // ～
+    case 0x3000: return ' ';  // ideographic space
+    case 0x2605:              // ★
+    case 0x2606: return '*';  // ☆
+    default: return 0;
     }
 }
 

@@ -42,10 +42,11 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
                       float payout, const PaymentObserver& observer) {
     AccountStep cycle[1 + kMonthsPerYear];
     cycle[0] = payInAsStep(premium);
-    for (int month = 1; month <= kMonthsPerYear; ++month) cycle[month] = AccountStep{factor, payout, false};
+    for (int month = 1; month <= kMonthsPerYear; ++month)
+        cycle[month] = AccountStep{factor, payout, false};
     RunFinder runs(cycle, 1 + kMonthsPerYear);
     WholeNumberYears wholeNumbers(premium, factor, payout);
-    CellPoint cell;               // the cell wholeNumbers is set up for
+    CellPoint cell;  // the cell wholeNumbers is set up for
     bool cellUsable = false;
 
     std::int64_t done = 0;  // years taken
@@ -63,9 +64,12 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
             --pauseLeft;
         } else {
             const std::uint32_t signAndExponent = bitsOf(balance) & 0xFF800000u;
-            if ((signAndExponent ^ growthCheckedAt) >> 31 != 0 || signAndExponent > growthCheckedAt) {
+            if ((signAndExponent ^ growthCheckedAt) >> 31 != 0 ||
+                signAndExponent > growthCheckedAt) {
                 growthCheckedAt = signAndExponent;
-                if (passesLargestWithin(balance, yearlyGrowthBelow(balance, factor, payout, premium), yearsLeft)) {
+                if (passesLargestWithin(balance,
+                                        yearlyGrowthBelow(balance, factor, payout, premium),
+                                        yearsLeft)) {
                     balance = std::copysign(HUGE_VALF, balance);
                     done = years;
                     tellYears(yearsLeft);
@@ -89,16 +93,19 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
         std::int64_t months[kMonthsPerYear];
         bool whole = false;
         if (cellPointOf(balance, point)) {
-            if (point.sign != cell.sign || point.ulpExponent != cell.ulpExponent || point.cellBits != cell.cellBits) {
+            if (point.sign != cell.sign || point.ulpExponent != cell.ulpExponent ||
+                point.cellBits != cell.cellBits) {
                 cell = point;
                 cellUsable = wholeNumbers.setCell(cell);
             }
             // Years whose months keep their steps are taken together.
             std::int64_t yearStep = 0;
             const std::int64_t steady =
-                cellUsable ? wholeNumbers.yearsFrom(point.magnitude, yearsLeft, months, yearStep) : 0;
+                cellUsable ? wholeNumbers.yearsFrom(point.magnitude, yearsLeft, months, yearStep)
+                           : 0;
             if (steady >= 2) {
-                balance = singleOf(point.sign, point.magnitude + steady * yearStep, point.ulpExponent);
+                balance =
+                    singleOf(point.sign, point.magnitude + steady * yearStep, point.ulpExponent);
                 done += steady;
                 tellYears(steady);
                 continue;
@@ -110,7 +117,8 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
             if (observer) {
                 for (int month = 1; month <= kMonthsPerYear; ++month) {
                     const int sign = wholeNumbers.signAfter(point.sign, month);
-                    observer(done * kMonthsPerYear + month, 1, singleOf(sign, months[month - 1], point.ulpExponent));
+                    observer(done * kMonthsPerYear + month, 1,
+                             singleOf(sign, months[month - 1], point.ulpExponent));
                 }
             }
         } else {

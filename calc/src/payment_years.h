@@ -8,8 +8,7 @@ namespace calc::detail {
 
 // Told about the payment years as they go: the months paid after a step, how many months the
 // step took (1, or whole years taken at once), and the balance it left.
-using PaymentObserver =
-    std::function<void(std::int64_t months, std::int64_t count, float balance)>;
+using PaymentObserver = std::function<void(std::int64_t months, std::int64_t count, float balance)>;
 
 // The balance after `years` payment years (0 or more) from `balance`: each year the premium
 // paid in at its start, then twelve months of interest and payout. Gives exactly what taking

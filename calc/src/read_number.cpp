@@ -115,8 +115,9 @@ double decimalToDouble(const DecimalText& d) {
     const long long exponent10 = pointShift + d.exponent;
     // Decimal magnitude: the value lies in [10^(magnitude-1), 10^magnitude).
     const long long magnitude = static_cast<long long>(digits.size()) + exponent10;
-    if (magnitude > 310) return d.negative ? -std::numeric_limits<double>::infinity()
-                                           : std::numeric_limits<double>::infinity();
+    if (magnitude > 310)
+        return d.negative ? -std::numeric_limits<double>::infinity()
+                          : std::numeric_limits<double>::infinity();
     if (magnitude < -330) return signedZero;
 
     std::string number = d.negative ? "-" : "";
@@ -129,8 +130,9 @@ double decimalToDouble(const DecimalText& d) {
     (void)end;
     if (error == std::errc::result_out_of_range) {
         // Beyond the binary64 range: an infinity above it, a zero (of the text's sign) below.
-        if (magnitude > 0) return d.negative ? -std::numeric_limits<double>::infinity()
-                                             : std::numeric_limits<double>::infinity();
+        if (magnitude > 0)
+            return d.negative ? -std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::infinity();
         return signedZero;
     }
     return value;

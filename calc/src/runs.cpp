@@ -141,13 +141,14 @@ Run RunFinder::find(float balance, std::int64_t stepsLeft) {
         const bool reflected = next.sign != from.sign * m_factorSign[index];
         to.direction = reflected ? -from.direction : from.direction;
         if (!lands(month, index, next.magnitude)) return none;
-        from.offsetInUlps = (next.sign * month.drawn - static_cast<double>(next.magnitude) * to.ulp) / to.ulp;
+        from.offsetInUlps =
+            (next.sign * month.drawn - static_cast<double>(next.magnitude) * to.ulp) / to.ulp;
         b = month.balance;
     }
     const Phase& first = m_phases[0];
     Phase& again = m_phases[m_length];
-    if (again.sign != first.sign || again.direction != 1 || again.ulpExponent != first.ulpExponent ||
-        again.cellLow != first.cellLow)
+    if (again.sign != first.sign || again.direction != 1 ||
+        again.ulpExponent != first.ulpExponent || again.cellLow != first.cellLow)
         return none;
 
     // Every step moves its balance by the same real amount K u0 per repetition, one way or
@@ -172,7 +173,8 @@ Run RunFinder::find(float balance, std::int64_t stepsLeft) {
         phase.tiesLand = phase.step % 2 == 0;
     }
     for (int index = 0; index < m_length; ++index)
-        if (!m_phases[index + 1].tiesLand && std::fabs(m_phases[index].offsetInUlps) == 0.5) return none;
+        if (!m_phases[index + 1].tiesLand && std::fabs(m_phases[index].offsetInUlps) == 0.5)
+            return none;
 
     std::int64_t last = predictLastRepetition(stepsLeft);
     if (last > 0 && !holdsAll(last)) {
@@ -254,7 +256,8 @@ double monthGrowth(double magnitude, double factorMagnitude, double against) {
 
 bool growthApplies(float balance, double factorMagnitude, float payout) {
     const float magnitude = std::fabs(balance);
-    return factorMagnitude > 1.0 && magnitude >= FLT_MIN && magnitude <= FLT_MAX && std::isfinite(payout);
+    return factorMagnitude > 1.0 && magnitude >= FLT_MIN && magnitude <= FLT_MAX &&
+           std::isfinite(payout);
 }
 
 }  // namespace
@@ -262,7 +265,8 @@ bool growthApplies(float balance, double factorMagnitude, float payout) {
 double monthlyGrowthBelow(float balance, double factor, float payout) {
     if (!(factor > 0.0) || !growthApplies(balance, factor, payout)) return 0.0;
     const double sign = balance > 0.0f ? 1.0 : -1.0;
-    const double growth = monthGrowth(std::fabs(static_cast<double>(balance)), factor, sign * payout);
+    const double growth =
+        monthGrowth(std::fabs(static_cast<double>(balance)), factor, sign * payout);
     return growth > 1.0 ? growth : 0.0;
 }
 
@@ -274,14 +278,16 @@ double yearlyGrowthBelow(float balance, double factor, float payout, std::int32_
     if (!growthApplies(balance, factorMagnitude, payout)) return 0.0;
     const double sign = balance > 0.0f ? 1.0 : -1.0;
     const double magnitude = std::fabs(static_cast<double>(balance));
-    const double payoutAgainst = factor > 0.0 ? sign * payout : std::fabs(static_cast<double>(payout));
+    const double payoutAgainst =
+        factor > 0.0 ? sign * payout : std::fabs(static_cast<double>(payout));
     const double month = monthGrowth(magnitude, factorMagnitude, payoutAgainst);
     if (!(month > 1.0)) return 0.0;
     // k = (1 - |premium| / B_0)(1 - 2^-23) for a premium against the sign, else 1.
     const double against = -sign * static_cast<double>(premium);
-    double growth = against > 0.0
-                        ? productBelow(differenceBelow(1.0, quotientAbove(against, magnitude)), kKeptShare)
-                        : 1.0;
+    double growth =
+        against > 0.0
+            ? productBelow(differenceBelow(1.0, quotientAbove(against, magnitude)), kKeptShare)
+            : 1.0;
     for (int m = 0; m < 12; ++m) growth = productBelow(growth, month);
     return growth > 1.0 ? growth : 0.0;
 }
@@ -295,7 +301,8 @@ bool passesLargestWithin(float balance, double growth, std::int64_t steps) {
     double powers[64];
     int count = 1;
     powers[0] = growth;
-    while (count < 62 && (std::int64_t{1} << count) <= steps && productBelow(start, powers[count - 1]) <= largest) {
+    while (count < 62 && (std::int64_t{1} << count) <= steps &&
+           productBelow(start, powers[count - 1]) <= largest) {
         powers[count] = productBelow(powers[count - 1], powers[count - 1]);
         ++count;
     }

@@ -98,7 +98,8 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
     const U128 high{cHigh < 0 ? ~std::uint64_t{0} : 0, static_cast<std::uint64_t>(cHigh)};
     m_c = shiftLeft(high, 32) + U128{0, static_cast<std::uint64_t>(cLow)};
     m_aNegative = factorOffset < 0;
-    m_aMagnitude = m_aNegative ? 0 - static_cast<std::uint64_t>(factorOffset) : static_cast<std::uint64_t>(factorOffset);
+    m_aMagnitude = m_aNegative ? 0 - static_cast<std::uint64_t>(factorOffset)
+                               : static_cast<std::uint64_t>(factorOffset);
     m_usable = true;
 }
 
@@ -141,7 +142,8 @@ Run WholeNumberMonths::step(float balance, std::int64_t monthsLeft) const {
     std::int64_t step = 0;
     double offset = 0.0;
     while (months < monthsLeft && monthFrom(m, step, offset)) {
-        if (payoutClear && std::fabs(static_cast<double>(step) * driftPerUlpOfStep) * kShortRun > 1.0) {
+        if (payoutClear &&
+            std::fabs(static_cast<double>(step) * driftPerUlpOfStep) * kShortRun > 1.0) {
             const std::int64_t taken = step > 0 && m_factorOffset > 0
                                            ? growingMonths(month, m, monthsLeft - months)
                                            : decliningMonths(month, m, monthsLeft - months);
@@ -207,7 +209,8 @@ std::int64_t WholeNumberMonths::growingMonths(const WholeNumberStep& month, std:
             if (months >= monthsLimit || nearHalf(r) || m >= cellHigh - s) return months;
             if (d < kLongRunIncrement) {
                 const std::uint64_t more = ~r / d;
-                if (more < static_cast<std::uint64_t>(monthsLimit - months) && !nearHalf(r + more * d)) {
+                if (more < static_cast<std::uint64_t>(monthsLimit - months) &&
+                    !nearHalf(r + more * d)) {
                     const auto run = static_cast<std::int64_t>(more) + 1;
                     if (m + run * s < cellHigh) {
                         m += run * s;
@@ -258,7 +261,8 @@ std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, st
     std::uint64_t r = 0;
     month.split(m, s, r);
     if (s == 0 || m_factorOffset == 0) return 0;
-    const std::int64_t largestStep = INT64_MAX / (m_factorOffset < 0 ? -m_factorOffset : m_factorOffset);
+    const std::int64_t largestStep =
+        INT64_MAX / (m_factorOffset < 0 ? -m_factorOffset : m_factorOffset);
     std::int64_t months = 0;
     if ((s < 0 ? -s : s) <= largestStep) {
         std::int64_t d = s * m_factorOffset;
@@ -285,9 +289,11 @@ std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, st
     }
     // D = s A in 128-bit two's complement.
     auto product = [this](std::int64_t step) {
-        const std::uint64_t magnitude = step < 0 ? 0 - static_cast<std::uint64_t>(step) : static_cast<std::uint64_t>(step);
-        const std::uint64_t factor = m_factorOffset < 0 ? 0 - static_cast<std::uint64_t>(m_factorOffset)
-                                                       : static_cast<std::uint64_t>(m_factorOffset);
+        const std::uint64_t magnitude =
+            step < 0 ? 0 - static_cast<std::uint64_t>(step) : static_cast<std::uint64_t>(step);
+        const std::uint64_t factor = m_factorOffset < 0
+                                         ? 0 - static_cast<std::uint64_t>(m_factorOffset)
+                                         : static_cast<std::uint64_t>(m_factorOffset);
         const U128 d = multiplyWide(magnitude, factor);
         return (step < 0) != (m_factorOffset < 0) ? U128{~d.hi, ~d.lo} + U128{0, 1} : d;
     };
@@ -333,7 +339,6 @@ bool WholeNumberYears::setCell(const CellPoint& point) {
     return m_payIn.usable() && m_monthFromStartSign.usable() && m_monthFromOtherSign.usable();
 }
 
-
 // Years that keep every step, as runs do for any cycle but in whole numbers: while each of
 // the year's twelve months keeps its step, every position of the year moves by the year's
 // step Y ulps a year, and each month's fraction (r of WholeNumberStep::split) by Y A modulo
@@ -341,8 +346,8 @@ bool WholeNumberYears::setCell(const CellPoint& point) {
 // wraps around nor comes within the margin of it: the allowed fractions are those from the
 // margin to 2^64 less the margin. The premium's fraction is a constant and holds every year
 // where it holds once. The cell bounds the lowest and the highest position of the year.
-std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit, std::int64_t months[12],
-                                         std::int64_t& yearStep) const {
+std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit,
+                                         std::int64_t months[12], std::int64_t& yearStep) const {
     if (yearsLimit <= 0) return 0;
     const std::int64_t cellLow = m_payIn.cellLow(), cellHigh = m_payIn.cellHigh();
     std::int64_t step = 0;
@@ -372,7 +377,8 @@ std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit
     std::uint64_t further = static_cast<std::uint64_t>(yearsLimit - 1);  // years after the first
     // The least room to the end of the allowed fractions: 2^64 - margin - r for the largest
     // r, or r - margin for the smallest.
-    const std::uint64_t nearest = rising ? *std::max_element(rests, rests + 12) : *std::min_element(rests, rests + 12);
+    const std::uint64_t nearest =
+        rising ? *std::max_element(rests, rests + 12) : *std::min_element(rests, rests + 12);
     const std::uint64_t room = rising ? ~nearest - kMargin + 1 : nearest - kMargin;
     further = std::min(further, room / drift.lo);
     const std::uint64_t cellRoom = yearStep > 0 ? static_cast<std::uint64_t>(cellHigh - 1 - highest)

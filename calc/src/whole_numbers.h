@@ -92,7 +92,7 @@ private:
     bool m_usable = false;
     std::uint64_t m_aMagnitude = 0;  // |A|
     bool m_aNegative = false;
-    U128 m_c;                        // C, two's complement in 128 bits
+    U128 m_c;  // C, two's complement in 128 bits
     std::int64_t m_cellLow = 0, m_cellHigh = 0;
 };
 
@@ -106,8 +106,10 @@ public:
     Run step(float balance, std::int64_t monthsLeft) const;
 
 private:
-    std::int64_t growingMonths(const WholeNumberStep& month, std::int64_t& m, std::int64_t monthsLimit) const;
-    std::int64_t decliningMonths(const WholeNumberStep& month, std::int64_t& m, std::int64_t monthsLimit) const;
+    std::int64_t growingMonths(const WholeNumberStep& month, std::int64_t& m,
+                               std::int64_t monthsLimit) const;
+    std::int64_t decliningMonths(const WholeNumberStep& month, std::int64_t& m,
+                                 std::int64_t monthsLimit) const;
 
     float m_payout;
     bool m_usable = false;
@@ -133,7 +135,9 @@ public:
                            std::int64_t& yearStep) const;
 
     // The sign of the balance after month k of a year that started with sign `start`.
-    int signAfter(int start, int month) const { return m_factorSign > 0 || month % 2 == 0 ? start : -start; }
+    int signAfter(int start, int month) const {
+        return m_factorSign > 0 || month % 2 == 0 ? start : -start;
+    }
 
 private:
     PayoutParts m_premium, m_payout;

@@ -43,10 +43,14 @@ DigitRecord specialRecord(std::uint64_t bits) {
     r.negative = (bits >> 63) != 0;
     r.exponent = 1;
     const std::uint64_t fraction = bits & kFraction;
-    if (fraction != 0 && (fraction & kQuietBit) == 0) r.digits = "1#SNAN";
-    else if (bits == kIndefinite) r.digits = "1#IND";
-    else if (fraction == 0) r.digits = "1#INF";
-    else r.digits = "1#QNAN";
+    if (fraction != 0 && (fraction & kQuietBit) == 0)
+        r.digits = "1#SNAN";
+    else if (bits == kIndefinite)
+        r.digits = "1#IND";
+    else if (fraction == 0)
+        r.digits = "1#INF";
+    else
+        r.digits = "1#QNAN";
     return r;
 }
 
@@ -62,10 +66,11 @@ DigitRecord digitRecord(double value) {
 
     // 1. The exact expansion, as d.ddd...e+X.
     std::array<char, kExactPrecision + 16> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                      std::fabs(value), std::chars_format::scientific,
-                                      kExactPrecision);
-    const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                      std::chars_format::scientific, kExactPrecision);
+    const std::string_view text(buffer.data(),
+                                static_cast<std::size_t>(result.ptr - buffer.data()));
     const std::size_t e = text.find('e');
     int decimalExponent = 0;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
@@ -169,10 +174,11 @@ constexpr double kLog10Of2 = 0.30102999566398120;
 constexpr double kTenToMinus5 = 1e-5;
 
 // 10^k as binary64: exact up to 10^22, the nearest binary64 above that.
-constexpr std::array<double, 39> kPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12,
-    1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23, 1e24, 1e25,
-    1e26, 1e27, 1e28, 1e29, 1e30, 1e31, 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
+constexpr std::array<double, 39> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22, 1e23,
+                                                 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31,
+                                                 1e32, 1e33, 1e34, 1e35, 1e36, 1e37, 1e38};
 
 int toInt(Extended wholeNumber) { return static_cast<int>(wholeNumber.toDouble()); }
 

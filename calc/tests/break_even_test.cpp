@@ -30,58 +30,59 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"defaults", "1000", "10", "24.93", "2.8",
-     "18822.2", "2.99671", "62年11月", "755*24.93+2.99671=18825.14710283", false},
+    {"defaults", "1000", "10", "24.93", "2.8", "18822.2", "2.99671", "62年11月",
+     "755*24.93+2.99671=18825.14710283", false},
     {"all empty", "", "", "", "", "0", "0", "0年", "0*0+0=0", false},
     {"no payment years", "1000", "0", "24.93", "2.8", "0", "0", "0年", "0*24.93+0=0", false},
-    {"no payout reaches the horizon", "1000", "10", "0", "2.8",
-     "0", "144994", "100年", "1200*0+144994=144994.328125", true},
-    {"deposit outgrows the payout", "1000", "10", "24.93", "3.5",
-     "29916", "9878.87", "100年", "1200*24.93+9878.87=39794.87011719", true},
-    {"whole years only", "1000", "10", "50", "2.8",
-     "11400", "21.9709", "19年", "228*50+21.9709=11421.97088623", false},
-    {"below the payout after the payment year", "1000", "1", "100", "2.8",
-     "1200", "-187.158", "1年", "12*100+-187.158=1012.84173584", false},
-    {"one year and one month", "1000", "1", "75", "0", "975", "25", "1年1月", "13*75+25=1000", false},
+    {"no payout reaches the horizon", "1000", "10", "0", "2.8", "0", "144994", "100年",
+     "1200*0+144994=144994.328125", true},
+    {"deposit outgrows the payout", "1000", "10", "24.93", "3.5", "29916", "9878.87", "100年",
+     "1200*24.93+9878.87=39794.87011719", true},
+    {"whole years only", "1000", "10", "50", "2.8", "11400", "21.9709", "19年",
+     "228*50+21.9709=11421.97088623", false},
+    {"below the payout after the payment year", "1000", "1", "100", "2.8", "1200", "-187.158",
+     "1年", "12*100+-187.158=1012.84173584", false},
+    {"one year and one month", "1000", "1", "75", "0", "975", "25", "1年1月", "13*75+25=1000",
+     false},
     // Negative payment years: no payment phase, and a count of months below zero.
-    {"negative months stay months", "0", "-1", "-1", "-4800",
-     "10", "-2", "0年-10月", "-10*-1+-2=8", false},
+    {"negative months stay months", "0", "-1", "-1", "-4800", "10", "-2", "0年-10月", "-10*-1+-2=8",
+     false},
     // A balance that swings between two values forever: only the horizon ends it.
     {"two-month swing", "0", "0", "-1", "-2400", "-1200", "0", "100年", "1200*-1+0=-1200", true},
-    {"two-month swing, odd horizon", "0", "-1", "-1", "-2400",
-     "-1200", "0", "100年", "1200*-1+0=-1200", true},
+    {"two-month swing, odd horizon", "0", "-1", "-1", "-2400", "-1200", "0", "100年",
+     "1200*-1+0=-1200", true},
     // A balance that stops changing (here: grown to infinity) over two billion years.
-    {"fixed point far from the horizon", "0", "-2147483648", "-1", "2.8",
-     "-1200", "1.#INF", "100年", "1200*-1+1.#INF=1.#INF", true},
+    {"fixed point far from the horizon", "0", "-2147483648", "-1", "2.8", "-1200", "1.#INF",
+     "100年", "1200*-1+1.#INF=1.#INF", true},
     // Infinite rate: the factor is infinite, 0 x inf is the invalid-operation NaN, which
     // ends the drawdown; the Single rule writes every NaN as 1.#QNAN, the Double rule shows
     // it as it is.
-    {"NaN balance ends the drawdown", "0", "0", "-1", "1e39",
-     "-1", "1.#QNAN", "0年1月", "1*-1+1.#QNAN=-1.#IND", false},
+    {"NaN balance ends the drawdown", "0", "0", "-1", "1e39", "-1", "1.#QNAN", "0年1月",
+     "1*-1+1.#QNAN=-1.#IND", false},
     // A hundred payment years or more: every year is paid, then the drawdown; where it ends
     // by itself its figures are the answer, whatever the number of years.
-    {"hundred years, drawn down", "1000", "100", "100", "2.8",
-     "120000", "-101564", "100年", "1200*100+-101564=18436.0703125", false},
-    {"hundred years, no interest", "1000", "100", "50", "",
-     "99950", "50", "166年7月", "1999*50+50=100000", false},
-    {"below the payout after the last year", "1000", "101", "100", "2.8",
-     "121200", "-104632", "101年", "1212*100+-104632=16568.3515625", false},
-    {"three hundred years of drawdown", "1000", "120", "24.93", "",
-     "119988", "13.239", "401年1月", "4813*24.93+13.239=120001.3327866", false},
+    {"hundred years, drawn down", "1000", "100", "100", "2.8", "120000", "-101564", "100年",
+     "1200*100+-101564=18436.0703125", false},
+    {"hundred years, no interest", "1000", "100", "50", "", "99950", "50", "166年7月",
+     "1999*50+50=100000", false},
+    {"below the payout after the last year", "1000", "101", "100", "2.8", "121200", "-104632",
+     "101年", "1212*100+-104632=16568.3515625", false},
+    {"three hundred years of drawdown", "1000", "120", "24.93", "", "119988", "13.239", "401年1月",
+     "4813*24.93+13.239=120001.3327866", false},
     // The month count of two billion payment years, cut to its low 32 bits as Doubles are.
-    {"more than a hundred years", "1000", "2147483647", "100", "2.8",
-     "-1200", "-1.#INF", "0年-12月", "-12*100+-1.#INF=-1.#INF", false},
+    {"more than a hundred years", "1000", "2147483647", "100", "2.8", "-1200", "-1.#INF",
+     "0年-12月", "-12*100+-1.#INF=-1.#INF", false},
     // A drawdown that never ends: the state after a hundred payment years, as at the horizon.
-    {"hundred years, balance left", "1000", "100", "1", "2.8",
-     "1200", "551458", "100年", "1200*1+551458=552658.4375", true},
-    {"hundred years, the deposit outgrows the payout", "1000", "100", "24.93", "2.8",
-     "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
+    {"hundred years, balance left", "1000", "100", "1", "2.8", "1200", "551458", "100年",
+     "1200*1+551458=552658.4375", true},
+    {"hundred years, the deposit outgrows the payout", "1000", "100", "24.93", "2.8", "29916",
+     "393611", "100年", "1200*24.93+393611=423527.34375", true},
     {"hundred and twenty years, the deposit outgrows the payout", "1000", "120", "24.93", "2.8",
      "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
-    {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8",
-     "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
-    {"full-width input", "１０００", "１０", "２４．９３", "２．８",
-     "18822.2", "2.99671", "62年11月", "755*24.93+2.99671=18825.14710283", false},
+    {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8", "29916", "393611",
+     "100年", "1200*24.93+393611=423527.34375", true},
+    {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",
+     "62年11月", "755*24.93+2.99671=18825.14710283", false},
 };
 
 TEST(BreakEven, WorkedCases) {
@@ -106,7 +107,6 @@ TEST(BreakEven, RepeatedRunsAreIndependent) {
 
 using float_bits::bitsOf;
 
-
 // The shortcuts (a repeating balance jumps to the horizon) give what counting every month
 // gives: random inputs with horizons short enough to count, among them negative factors,
 // negative payouts and negative payment years, where balances settle or swing.
@@ -116,8 +116,8 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
     std::mt19937_64 rng(seed);
     std::uniform_int_distribution<int> premiumDist(-2000, 5000), yearsDist(-300, 99);
     const float payouts[] = {-50.0f, -1.0f, -0.25f, 0.0f, 1.0f, 24.93f, 100.0f};
-    const float rates[] = {-4800.0f, -2400.0f, -1800.0f, -1200.0f, -600.0f, -3.0f, 0.0f,
-                           2.8f, 3.5f, 1200.0f, 2400.0f};
+    const float rates[] = {-4800.0f, -2400.0f, -1800.0f, -1200.0f, -600.0f, -3.0f,
+                           0.0f,     2.8f,     3.5f,     1200.0f,  2400.0f};
     for (int i = 0; i < 3000; ++i) {
         const std::int32_t premium = premiumDist(rng);
         const std::int32_t years = yearsDist(rng);
@@ -125,17 +125,19 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
                              (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 997.0f);
         const float rate = rates[rng() % std::size(rates)] *
                            (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
-        const std::string payoutText = calc::doubleToText(payout), rateText = calc::doubleToText(rate);
+        const std::string payoutText = calc::doubleToText(payout),
+                          rateText = calc::doubleToText(rate);
         // Texts with 13 digits may not give back the same Single: simulate what is read.
-        const float payoutRead = calc::textToSingle(payoutText), rateRead = calc::textToSingle(rateText);
+        const float payoutRead = calc::textToSingle(payoutText),
+                    rateRead = calc::textToSingle(rateText);
         const plain::Stepped expected = plain::stepEveryMonth(premium, years, payoutRead, rateRead);
         const auto r = calc::runBreakEven(std::to_string(premium), std::to_string(years),
                                           payoutText, rateText);
         const std::string inputs = "seed " + std::to_string(seed) + " case " + std::to_string(i) +
                                    ": " + std::to_string(premium) + ", " + std::to_string(years) +
                                    ", " + payoutText + ", " + rateText;
-        ASSERT_EQ(r.balance, calc::singleToText(expected.balance)) << inputs << " balance bits "
-                                                                   << bitsOf(expected.balance);
+        ASSERT_EQ(r.balance, calc::singleToText(expected.balance))
+            << inputs << " balance bits " << bitsOf(expected.balance);
         ASSERT_EQ(r.checkEquation, equationOf(expected, payoutRead)) << inputs;
         ASSERT_EQ(r.noticeDue, expected.notice) << inputs;
     }
@@ -148,16 +150,16 @@ TEST(BreakEven, CreepingBalancesAgreeWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 7;
     std::mt19937_64 rng(seed);
-    const char* rates[] = {"0", "0.0001", "-0.0001", "0.0000715", "-0.0000715", "0.00003",
-                           "0.001", "-2399.99", "-2400.01", "1e-10"};
+    const char* rates[] = {"0",       "0.0001", "-0.0001",  "0.0000715", "-0.0000715",
+                           "0.00003", "0.001",  "-2399.99", "-2400.01",  "1e-10"};
     const char* payouts[] = {"-1", "-0.001", "-1e-30", "-3.5", "-24.93", "-0.3"};
     std::uniform_int_distribution<int> yearsDist(-20000, -1);
     for (int i = 0; i < 40; ++i) {
         const std::int32_t years = yearsDist(rng);
         const char* rate = rates[rng() % std::size(rates)];
         const char* payout = payouts[rng() % std::size(payouts)];
-        const plain::Stepped expected = plain::stepEveryMonth(0, years, calc::textToSingle(payout),
-                                                  calc::textToSingle(rate));
+        const plain::Stepped expected =
+            plain::stepEveryMonth(0, years, calc::textToSingle(payout), calc::textToSingle(rate));
         const auto r = calc::runBreakEven("0", std::to_string(years), payout, rate);
         const std::string inputs = "seed " + std::to_string(seed) + " case " + std::to_string(i) +
                                    ": 0, " + std::to_string(years) + ", " + payout + ", " + rate;
@@ -186,10 +188,12 @@ EveryMonth recordEveryMonth(std::int32_t premium, std::int32_t years, float payo
     // Up to the horizon, or with no horizon until the balance repeats the one of two months
     // before: from there the drawdown never ends.
     const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    for (std::int64_t drawdown = 1; balance > payout && (years >= 100 || drawdown <= horizon); ++drawdown) {
+    for (std::int64_t drawdown = 1; balance > payout && (years >= 100 || drawdown <= horizon);
+         ++drawdown) {
         record.balances.push_back(balance = account.month(balance));
         const std::size_t size = record.balances.size();
-        if (years >= 100 && drawdown >= 2 && bitsOf(balance) == bitsOf(record.balances[size - 3])) break;
+        if (years >= 100 && drawdown >= 2 && bitsOf(balance) == bitsOf(record.balances[size - 3]))
+            break;
     }
     return record;
 }
@@ -219,8 +223,9 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const EveryMonth every = recordEveryMonth(row.premium, row.years, calc::textToSingle(row.payout),
-                                                  calc::textToSingle(row.rate));
+        const EveryMonth every =
+            recordEveryMonth(row.premium, row.years, calc::textToSingle(row.payout),
+                             calc::textToSingle(row.rate));
         std::int64_t month = 0, entries = 0;
         const auto premium = std::to_string(row.premium), years = std::to_string(row.years);
         const calc::BreakEvenResult r = calc::runBreakEven(
@@ -233,7 +238,8 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
                 EXPECT_EQ(e.phase, month <= every.paymentMonths ? calc::AccountPhase::payment
                                                                 : calc::AccountPhase::drawdown)
                     << "month " << month;
-                ASSERT_EQ(bitsOf(e.balance), bitsOf(every.balances[static_cast<std::size_t>(month - 1)]))
+                ASSERT_EQ(bitsOf(e.balance),
+                          bitsOf(every.balances[static_cast<std::size_t>(month - 1)]))
                     << "month " << month;
             });
         // A drawdown that never ends is told up to the step that shows it; the reference
@@ -244,7 +250,8 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
             EXPECT_EQ(month, static_cast<std::int64_t>(every.balances.size()));
         }
         EXPECT_LE(entries, row.mostEntries);
-        const calc::BreakEvenResult plain = calc::runBreakEven(premium, years, row.payout, row.rate);
+        const calc::BreakEvenResult plain =
+            calc::runBreakEven(premium, years, row.payout, row.rate);
         EXPECT_EQ(r.checkEquation, plain.checkEquation);
         EXPECT_EQ(r.breakEvenTime, plain.breakEvenTime);
         EXPECT_EQ(r.noticeDue, plain.noticeDue);
@@ -308,7 +315,8 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
             plain::stepEveryMonth(calc::textToInteger(row.premium), calc::textToInteger(row.years),
                                   payout, calc::textToSingle(row.rate));
         const auto r = calc::runBreakEven(row.premium, row.years, row.payout, row.rate);
-        EXPECT_EQ(r.balance, calc::singleToText(expected.balance)) << "balance bits " << bitsOf(expected.balance);
+        EXPECT_EQ(r.balance, calc::singleToText(expected.balance))
+            << "balance bits " << bitsOf(expected.balance);
         EXPECT_EQ(r.checkEquation, equationOf(expected, payout));
         EXPECT_EQ(r.noticeDue, expected.notice);
     }

@@ -136,9 +136,9 @@ protected:
                             const reference::RealReading& expected) {
         const std::uint32_t got = bitsOf(libraryResult);
         if (got == expected.singleBits || got == expected.otherSingleBits) return;
-        std::string message = std::string(name) + "(" + escaped(text) + "): library " +
-                              hex32(got) + ", reference " + hex32(expected.singleBits) +
-                              " (from Double " + hex64(expected.doubleBits) + ")";
+        std::string message = std::string(name) + "(" + escaped(text) + "): library " + hex32(got) +
+                              ", reference " + hex32(expected.singleBits) + " (from Double " +
+                              hex64(expected.doubleBits) + ")";
         if (expected.nearDoubleMidpoint) {
             message += " or " + hex32(expected.otherSingleBits) + " (from Double " +
                        hex64(expected.otherDoubleBits) + ")";
@@ -254,13 +254,13 @@ TEST_F(Differential, SingleToTextOnRandomBitPatternsOfEveryClass) {
         };
         std::uint32_t bits = 0;
         switch (between(0, 6)) {
-            case 0: bits = bits32(); break;                                  // anything
-            case 1:
-            case 2: bits = sign | field(1, 254) | fraction; break;           // normal
-            case 3: bits = sign | (fraction == 0 ? 1 : fraction); break;     // subnormal
-            case 4: bits = sign | (chance(0.5) ? 0x7F800000u : 0); break;    // infinity, zero
-            case 5: bits = sign | 0x7F800000u | (fraction == 0 ? 1 : fraction); break;  // NaN
-            default: bits = sign | field(100, 160) | fraction; break;        // 1e-8 to 1e10
+        case 0: bits = bits32(); break;  // anything
+        case 1:
+        case 2: bits = sign | field(1, 254) | fraction; break;         // normal
+        case 3: bits = sign | (fraction == 0 ? 1 : fraction); break;   // subnormal
+        case 4: bits = sign | (chance(0.5) ? 0x7F800000u : 0); break;  // infinity, zero
+        case 5: bits = sign | 0x7F800000u | (fraction == 0 ? 1 : fraction); break;  // NaN
+        default: bits = sign | field(100, 160) | fraction; break;                   // 1e-8 to 1e10
         }
         compareSingleToText(bits);
     }
@@ -340,14 +340,14 @@ TEST_F(Differential, DoubleToTextOnRandomBitPatternsOfEveryClass) {
         };
         std::uint64_t bits = 0;
         switch (between(0, 5)) {
-            case 0: bits = bits64(); break;                                 // anything
-            case 1: bits = sign | field(1, 2046) | fraction; break;         // normal
-            case 2:
-            case 3: bits = sign | field(1023 - 100, 1023 + 100) | fraction; break;  // 1e-30 to 1e30
-            case 4: bits = sign | (fraction == 0 ? 1 : fraction); break;    // subnormal
-            default:  // NaN
-                bits = sign | 0x7FF0000000000000u | (fraction == 0 ? 1 : fraction);
-                break;
+        case 0: bits = bits64(); break;                          // anything
+        case 1: bits = sign | field(1, 2046) | fraction; break;  // normal
+        case 2:
+        case 3: bits = sign | field(1023 - 100, 1023 + 100) | fraction; break;  // 1e-30 to 1e30
+        case 4: bits = sign | (fraction == 0 ? 1 : fraction); break;            // subnormal
+        default:                                                                // NaN
+            bits = sign | 0x7FF0000000000000u | (fraction == 0 ? 1 : fraction);
+            break;
         }
         compareDoubleTexts(bits);
     }
@@ -404,32 +404,102 @@ TEST_F(Differential, IntegerToText) {
 // Texts at the edges of the grammar and of the ranges, read by all four readings.
 TEST_F(Differential, ReadingEdgeTexts) {
     const std::string texts[] = {
-        "", " ", "\t\n\v\f\r 7", "+", "-", ".", "-.", "+.e1", "e5", "1e", "1e+", "1e-x", "1ex",
-        "1.", ".5", "5.e3", "1..2", "1.2.3", "--1", "+-1", "- 1", "1 2", "1,5", "0x1p3", "inf",
-        "nan", "-0", "-0.000e99999", "+0", "00000000000000000000000000001",
-        "1d3", "1D-3", "1E+3", "2.5e-0", "3.4028235e38", "3.4028236e38", "-3.40282357e38",
-        "3.4028235677973366e38", "3.4028235677973365e38", "3.4028235677973367e38",
-        "1.1754942e-38", "1.17549435e-38", "1.4e-45", "7.006492321624085e-46",
-        "7.006492321624086e-46", "7.0064923216240854e-46", "1e-45", "1e-46",
+        "",
+        " ",
+        "\t\n\v\f\r 7",
+        "+",
+        "-",
+        ".",
+        "-.",
+        "+.e1",
+        "e5",
+        "1e",
+        "1e+",
+        "1e-x",
+        "1ex",
+        "1.",
+        ".5",
+        "5.e3",
+        "1..2",
+        "1.2.3",
+        "--1",
+        "+-1",
+        "- 1",
+        "1 2",
+        "1,5",
+        "0x1p3",
+        "inf",
+        "nan",
+        "-0",
+        "-0.000e99999",
+        "+0",
+        "00000000000000000000000000001",
+        "1d3",
+        "1D-3",
+        "1E+3",
+        "2.5e-0",
+        "3.4028235e38",
+        "3.4028236e38",
+        "-3.40282357e38",
+        "3.4028235677973366e38",
+        "3.4028235677973365e38",
+        "3.4028235677973367e38",
+        "1.1754942e-38",
+        "1.17549435e-38",
+        "1.4e-45",
+        "7.006492321624085e-46",
+        "7.006492321624086e-46",
+        "7.0064923216240854e-46",
+        "1e-45",
+        "1e-46",
         "2.2250738585072014e-308",
-        "4.9406564584124654e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
-        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "1e309",
-        "1e5200", "1e5201", "1e5202", "1e-5200", "1e-5201", "1e99999999999999999999",
-        "1e-99999999999999999999", "1e000000000000000000000000000003",
+        "4.9406564584124654e-324",
+        "2.4703282292062327e-324",
+        "2.4703282292062328e-324",
+        "1.7976931348623157e308",
+        "1.7976931348623158e308",
+        "1.7976931348623159e308",
+        "1e309",
+        "1e5200",
+        "1e5201",
+        "1e5202",
+        "1e-5200",
+        "1e-5201",
+        "1e99999999999999999999",
+        "1e-99999999999999999999",
+        "1e000000000000000000000000000003",
         "0." + std::string(5300, '0') + "1e5301",
         std::string(5300, '0') + "1e-5301",
         "1" + std::string(5300, '0') + "e-5201",
         "0." + std::string(400, '0') + "1e400",
         std::string(3000, '9'),
         "0." + std::string(3000, '7') + "e-40",
-        "9223372036854775807", "9223372036854775808", "18446744073709551615",
-        "18446744073709551616", "-9223372036854775808", "-9223372036854775809",
-        "99999999999999999999999999", "2147483647", "2147483648", "4294967295", "4294967296",
+        "9223372036854775807",
+        "9223372036854775808",
+        "18446744073709551615",
+        "18446744073709551616",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "99999999999999999999999999",
+        "2147483647",
+        "2147483648",
+        "4294967295",
+        "4294967296",
         "-2147483649",
         "\xE3\x80\x80-\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x8E\xEF\xBC\x95"
         "\xEF\xBD\x84\xEF\xBC\x8B\xEF\xBC\x93",  // "　-１２．５ｄ＋３"
-        "\xEF\xBC\x8D\xEF\xBC\x90", "\xEF\xBC\x84" "5", "\xEF\xBF\xA5" "5", "12\xE5\x85\x83",
-        "\xEF\xBC", "\xEF\xBC\x91\xEF", "\xFF" "12", "\xE3\x80\x80\xE3\x80\x80" "3",
+        "\xEF\xBC\x8D\xEF\xBC\x90",
+        "\xEF\xBC\x84"
+        "5",
+        "\xEF\xBF\xA5"
+        "5",
+        "12\xE5\x85\x83",
+        "\xEF\xBC",
+        "\xEF\xBC\x91\xEF",
+        "\xFF"
+        "12",
+        "\xE3\x80\x80\xE3\x80\x80"
+        "3",
     };
     for (const std::string& text : texts) compareReadings(text);
 }
@@ -439,17 +509,26 @@ TEST_F(Differential, ReadingRandomTexts) {
     const char* const spaces[] = {" ", "\t", "\n", "\r", "\v", "\f", "\xE3\x80\x80"};
     const char* const signs[] = {"+", "-", "\xEF\xBC\x8B", "\xEF\xBC\x8D", "+-", "--", "- ", "-"};
     const char* const points[] = {".", ".", ".", "\xEF\xBC\x8E"};
-    const char* const letters[] = {"e", "E", "d", "D", "e", "E",
-                                   "\xEF\xBD\x85", "\xEF\xBC\xA5", "\xEF\xBD\x84", "\xEF\xBC\xA4"};
-    const char* const hugeExponents[] = {"5200", "5201", "5202", "5199", "99999999999999999999",
-                                         "0000000000000000000000000000038", "4294967296",
+    const char* const letters[] = {
+        "e",           "E", "d", "D", "e", "E", "\xEF\xBD\x85", "\xEF\xBC\xA5", "\xEF\xBD\x84",
+        "\xEF\xBC\xA4"};
+    const char* const hugeExponents[] = {"5200",
+                                         "5201",
+                                         "5202",
+                                         "5199",
+                                         "99999999999999999999",
+                                         "0000000000000000000000000000038",
+                                         "4294967296",
                                          "9223372036854775808"};
-    const char* const junk[] = {"abc", "\xE5\x85\x83", ",000", ".5", "e5", "+1", " 1", "\xFF",
-                                "\xEF\xBC", "\xEF\xBC\x84", "\xEF\xBF\xA5", "\xE2\x98\x85", "x",
-                                "\xEF\xBC\x90", "\xEF\xBD\x9E", "%", "\xC0\xAF", "\xE3\x80"};
-    const char* const fullWidthDigits[] = {
-        "\xEF\xBC\x90", "\xEF\xBC\x91", "\xEF\xBC\x92", "\xEF\xBC\x93", "\xEF\xBC\x94",
-        "\xEF\xBC\x95", "\xEF\xBC\x96", "\xEF\xBC\x97", "\xEF\xBC\x98", "\xEF\xBC\x99"};
+    const char* const junk[] = {"abc",      "\xE5\x85\x83", ",000",         ".5",
+                                "e5",       "+1",           " 1",           "\xFF",
+                                "\xEF\xBC", "\xEF\xBC\x84", "\xEF\xBF\xA5", "\xE2\x98\x85",
+                                "x",        "\xEF\xBC\x90", "\xEF\xBD\x9E", "%",
+                                "\xC0\xAF", "\xE3\x80"};
+    const char* const fullWidthDigits[] = {"\xEF\xBC\x90", "\xEF\xBC\x91", "\xEF\xBC\x92",
+                                           "\xEF\xBC\x93", "\xEF\xBC\x94", "\xEF\xBC\x95",
+                                           "\xEF\xBC\x96", "\xEF\xBC\x97", "\xEF\xBC\x98",
+                                           "\xEF\xBC\x99"};
 
     for (int i = 0; i < 5000; ++i) {
         const bool fullWidth = chance(0.15);
@@ -474,12 +553,12 @@ TEST_F(Differential, ReadingRandomTexts) {
             // A soup of pieces in any order.
             for (long j = between(0, 10); j > 0; --j) {
                 switch (between(0, 5)) {
-                    case 0: text += pick(spaces); break;
-                    case 1: text += pick(signs); break;
-                    case 2: text += pick(points); break;
-                    case 3: text += pick(letters); break;
-                    case 4: text += pick(junk); break;
-                    default: text += digitRun(between(1, 4)); break;
+                case 0: text += pick(spaces); break;
+                case 1: text += pick(signs); break;
+                case 2: text += pick(points); break;
+                case 3: text += pick(letters); break;
+                case 4: text += pick(junk); break;
+                default: text += digitRun(between(1, 4)); break;
                 }
             }
         } else {
@@ -516,12 +595,12 @@ TEST_F(Differential, ReadingSingleMidpoints) {
     std::vector<std::uint32_t> lows(std::begin(edges), std::end(edges));
     for (int i = 0; i < 1500; ++i) {
         switch (between(0, 3)) {
-            case 0: lows.push_back(bits32() % 0x7F800000u); break;
-            case 1: lows.push_back(bits32() & 0x7FFFFFu); break;  // subnormal
-            default:  // 1e-8 to 1e10
-                lows.push_back((static_cast<std::uint32_t>(between(100, 160)) << 23) |
-                               (bits32() & 0x7FFFFFu));
-                break;
+        case 0: lows.push_back(bits32() % 0x7F800000u); break;
+        case 1: lows.push_back(bits32() & 0x7FFFFFu); break;  // subnormal
+        default:                                              // 1e-8 to 1e10
+            lows.push_back((static_cast<std::uint32_t>(between(100, 160)) << 23) |
+                           (bits32() & 0x7FFFFFu));
+            break;
         }
     }
     for (std::uint32_t low : lows) {
@@ -542,15 +621,15 @@ TEST_F(Differential, ReadingDoubleMidpoints) {
     for (int i = 0; i < 1200; ++i) {
         std::uint64_t low = 0;
         switch (between(0, 4)) {
-            case 0: low = bits64() % 0x7FF0000000000000u; break;
-            case 1:  // near the Single range and its edges
-                low = (static_cast<std::uint64_t>(between(1023 - 152, 1023 + 128)) << 52) |
-                      (bits64() & ((std::uint64_t{1} << 52) - 1));
-                break;
-            default:  // ordinary magnitudes
-                low = (static_cast<std::uint64_t>(between(1023 - 60, 1023 + 60)) << 52) |
-                      (bits64() & ((std::uint64_t{1} << 52) - 1));
-                break;
+        case 0: low = bits64() % 0x7FF0000000000000u; break;
+        case 1:  // near the Single range and its edges
+            low = (static_cast<std::uint64_t>(between(1023 - 152, 1023 + 128)) << 52) |
+                  (bits64() & ((std::uint64_t{1} << 52) - 1));
+            break;
+        default:  // ordinary magnitudes
+            low = (static_cast<std::uint64_t>(between(1023 - 60, 1023 + 60)) << 52) |
+                  (bits64() & ((std::uint64_t{1} << 52) - 1));
+            break;
         }
         // Doubles a few steps below a Single (or below a Single midpoint) make the second
         // rounding interesting: pull some of them onto such a place.

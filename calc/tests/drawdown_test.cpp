@@ -47,11 +47,10 @@ void expectSameAsStepping(const Input& in, const plain::Stepped& expected,
     const auto r = calc::runBreakEven(std::to_string(in.premium), std::to_string(in.years),
                                       payoutText, rateText);
     const std::string equation = equationOf(expected, in.payout);
-    const std::string inputs = where + ": \"" + std::to_string(in.premium) + "\", \"" +
-                               std::to_string(in.years) + "\", \"" + payoutText + "\", \"" +
-                               rateText + "\"; stepping gives " +
-                               std::to_string(expected.totalMonths) + " months, balance " +
-                               hexBits(expected.balance);
+    const std::string inputs =
+        where + ": \"" + std::to_string(in.premium) + "\", \"" + std::to_string(in.years) +
+        "\", \"" + payoutText + "\", \"" + rateText + "\"; stepping gives " +
+        std::to_string(expected.totalMonths) + " months, balance " + hexBits(expected.balance);
     EXPECT_EQ(r.checkEquation, equation) << inputs;
     EXPECT_EQ(r.balance, calc::singleToText(expected.balance)) << inputs;
     EXPECT_EQ(r.noticeDue, expected.notice) << inputs;
@@ -67,10 +66,10 @@ public:
         in.premium = pick(4) == 0 ? static_cast<std::int32_t>(uniform(-1000, 100000)) : 0;
         // Horizons up to about ten million months, and now and then a far one.
         switch (pick(8)) {
-            case 0: in.years = static_cast<std::int32_t>(uniform(0, 30)); break;
-            case 1: in.years = -static_cast<std::int32_t>(logUniform(1e6, 2147483647.0)); break;
-            case 2: in.years = -static_cast<std::int32_t>(logUniform(50000.0, 800000.0)); break;
-            default: in.years = -static_cast<std::int32_t>(logUniform(1.0, 50000.0)); break;
+        case 0: in.years = static_cast<std::int32_t>(uniform(0, 30)); break;
+        case 1: in.years = -static_cast<std::int32_t>(logUniform(1e6, 2147483647.0)); break;
+        case 2: in.years = -static_cast<std::int32_t>(logUniform(50000.0, 800000.0)); break;
+        default: in.years = -static_cast<std::int32_t>(logUniform(1.0, 50000.0)); break;
         }
         in.payout = nextPayout();
         in.rate = nextRate();
@@ -80,28 +79,27 @@ public:
 private:
     float nextPayout() {
         switch (pick(5)) {
-            case 0:  // a power of two
-                return -std::ldexp(1.0f, static_cast<int>(uniform(-149, 126)));
-            case 1:  // the smallest ones
-                return -std::ldexp(static_cast<float>(uniform(1, 64)), -149);
-            case 2:  // positive, small: balances that fall slowly
-                return static_cast<float>(logUniform(1e-30, 1e3));
-            default:
-                return -static_cast<float>(logUniform(1e-45, 1e38));
+        case 0:  // a power of two
+            return -std::ldexp(1.0f, static_cast<int>(uniform(-149, 126)));
+        case 1:  // the smallest ones
+            return -std::ldexp(static_cast<float>(uniform(1, 64)), -149);
+        case 2:  // positive, small: balances that fall slowly
+            return static_cast<float>(logUniform(1e-30, 1e3));
+        default: return -static_cast<float>(logUniform(1e-45, 1e38));
         }
     }
 
     float nextRate() {
         const double sign = pick(2) == 0 ? 1.0 : -1.0;
         switch (pick(8)) {
-            case 0: return static_cast<float>(sign * logUniform(1e-9, 1e-3));  // tiny
-            case 1: return static_cast<float>(uniform(-10, 10)) / 1.0f;        // whole percents
-            case 2: return static_cast<float>(sign * logUniform(1e-3, 10.0));
-            case 3: return 0.0f;
-            case 4: return static_cast<float>(-2400.0 + sign * logUniform(1e-4, 10.0));
-            case 5: return -2400.0f;
-            case 6: return static_cast<float>(-1200.0 + sign * logUniform(1e-4, 10.0));
-            default: return static_cast<float>(std::ldexp(sign, static_cast<int>(uniform(-30, 3))));
+        case 0: return static_cast<float>(sign * logUniform(1e-9, 1e-3));  // tiny
+        case 1: return static_cast<float>(uniform(-10, 10)) / 1.0f;        // whole percents
+        case 2: return static_cast<float>(sign * logUniform(1e-3, 10.0));
+        case 3: return 0.0f;
+        case 4: return static_cast<float>(-2400.0 + sign * logUniform(1e-4, 10.0));
+        case 5: return -2400.0f;
+        case 6: return static_cast<float>(-1200.0 + sign * logUniform(1e-4, 10.0));
+        default: return static_cast<float>(std::ldexp(sign, static_cast<int>(uniform(-30, 3))));
         }
     }
 
@@ -110,7 +108,8 @@ private:
         return std::uniform_int_distribution<std::int64_t>(low, high)(m_rng);
     }
     double logUniform(double low, double high) {
-        return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(m_rng));
+        return std::exp(
+            std::uniform_real_distribution<double>(std::log(low), std::log(high))(m_rng));
     }
 
     std::mt19937_64 m_rng;
@@ -138,10 +137,12 @@ TEST(Drawdown, AgreesWithSteppingOnAdversarialInputs) {
         stepped += expected.steppedMonths;
         if (!expected.finished) continue;
         ++compared;
-        expectSameAsStepping(read, expected, "seed " + std::to_string(kSeed) + " case " + std::to_string(i));
+        expectSameAsStepping(read, expected,
+                             "seed " + std::to_string(kSeed) + " case " + std::to_string(i));
         if (HasFailure()) return;
     }
-    std::printf("compared %d inputs, %lld months stepped\n", compared, static_cast<long long>(stepped));
+    std::printf("compared %d inputs, %lld months stepped\n", compared,
+                static_cast<long long>(stepped));
     // Left-out inputs must not leave the comparison empty: the total budget ends the loop
     // after about 180 compared inputs.
     EXPECT_GE(compared, 100);
@@ -156,7 +157,8 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
     };
     const Row rows[] = {
         {"growth every few months, finite at the horizon", {1, -54900, -1.0f, 0.14f}},
-        {"growth every few dozen months, up to 2^94", {0, -223184, -1.75566754e-35f, 0.0604954138f}},
+        {"growth every few dozen months, up to 2^94",
+         {0, -223184, -1.75566754e-35f, 0.0604954138f}},
         {"growth by more than one ulp of step a month near the top of each binade",
          {0, -52191, -8.1634151e-37f, 0.297823191f}},
         {"steady creep, no rate", {0, -800000, -1.0f, 0.0f}},

@@ -50,7 +50,9 @@ std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
 }
 
 std::uint64_t runSeed() { return envNumber("CORVANE_EXTENDED_SEED", 0x5EED'0E87'2026'1211u); }
-int operandsPerOperation() { return static_cast<int>(envNumber("CORVANE_EXTENDED_OPERANDS", 5000)); }
+int operandsPerOperation() {
+    return static_cast<int>(envNumber("CORVANE_EXTENDED_OPERANDS", 5000));
+}
 
 // ---------------------------------------------------------------------------------------
 // Operands and operations.
@@ -92,10 +94,12 @@ std::string describe(Operand o) {
     switch (o.type) {
     case Type::real64: return "Double " + hex(o.bits, 16);
     case Type::real32: return "Single " + hex(o.bits, 8);
-    case Type::int32: return "int32 " + std::to_string(static_cast<std::int32_t>(signedFromBits(o.bits)));
+    case Type::int32:
+        return "int32 " + std::to_string(static_cast<std::int32_t>(signedFromBits(o.bits)));
     case Type::int64: return "int64 " + std::to_string(signedFromBits(o.bits));
     case Type::scaled:
-        return "int64 " + std::to_string(signedFromBits(o.bits)) + " * 2^" + std::to_string(o.scale);
+        return "int64 " + std::to_string(signedFromBits(o.bits)) + " * 2^" +
+               std::to_string(o.scale);
     }
     return "?";
 }
@@ -248,9 +252,11 @@ double toDouble(mpfr_srcptr x) {
 
 // The NaN an operand becomes, as a Double: quieted, with its sign and payload.
 bool isNaN(Operand o) {
-    if (o.type == Type::real64) return (o.bits & 0x7FF0000000000000u) == 0x7FF0000000000000u &&
-                                       (o.bits & 0x000FFFFFFFFFFFFFu) != 0;
-    if (o.type == Type::real32) return (o.bits & 0x7F800000u) == 0x7F800000u && (o.bits & 0x007FFFFFu) != 0;
+    if (o.type == Type::real64)
+        return (o.bits & 0x7FF0000000000000u) == 0x7FF0000000000000u &&
+               (o.bits & 0x000FFFFFFFFFFFFFu) != 0;
+    if (o.type == Type::real32)
+        return (o.bits & 0x7F800000u) == 0x7F800000u && (o.bits & 0x007FFFFFu) != 0;
     return false;
 }
 std::uint64_t quietNaNBits(Operand o) {
@@ -310,7 +316,8 @@ Outcome reference(const Case& c) {
     o.asSingle = bitsOf(mpfr_get_flt(s.get(), MPFR_RNDN));
     // The bits below the Double: r - Double(r) in Extended, then as a Double.
     Real low(64);
-    roundInto(low.get(), kExtended, [&](mpfr_ptr dst) { return mpfr_sub(dst, r.get(), d.get(), MPFR_RNDN); });
+    roundInto(low.get(), kExtended,
+              [&](mpfr_ptr dst) { return mpfr_sub(dst, r.get(), d.get(), MPFR_RNDN); });
     // (r infinite: inf - inf, the indefinite NaN.)
     o.lowBits = mpfr_nan_p(low.get()) ? 0xFFF8000000000000u : bitsOf(toDouble(low.get()));
     // Cut toward zero below 2^63 (a zero comes out +0), unchanged from 2^63 on.
@@ -381,11 +388,14 @@ using Rng = std::mt19937_64;
 
 std::uint64_t seedFor(const char* name) {
     std::uint64_t h = runSeed();
-    for (const char* p = name; *p != '\0'; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
+    for (const char* p = name; *p != '\0'; ++p)
+        h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3u;
     return h;
 }
 
-int uniform(Rng& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+int uniform(Rng& rng, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+}
 
 // A Double with a random 53-bit significand and the given binary exponent (normal range).
 double doubleWithExponent(Rng& rng, int exponent, bool randomSign = true) {
@@ -403,9 +413,9 @@ const std::uint64_t kSpecialDoubles[] = {
     0x0000000000000001u, 0x800FFFFFFFFFFFFFu,  // subnormals
     0x0010000000000000u, 0x7FEFFFFFFFFFFFFFu,  // smallest normal, largest finite
 };
-const std::uint32_t kSpecialSingles[] = {0x00000000u, 0x80000000u, 0x7F800000u, 0xFF800000u,
-                                         0x7FC00000u, 0xFFA00001u, 0x7F800123u, 0x00000001u,
-                                         0x7F7FFFFFu};
+const std::uint32_t kSpecialSingles[] = {0x00000000u, 0x80000000u, 0x7F800000u,
+                                         0xFF800000u, 0x7FC00000u, 0xFFA00001u,
+                                         0x7F800123u, 0x00000001u, 0x7F7FFFFFu};
 
 Operand scaledOperand(Rng& rng, int scale) {
     return {Type::scaled, rng() | (std::uint64_t{1} << 62), scale};
@@ -418,12 +428,13 @@ Operand randomOperand(Rng& rng) {
     if (pick <= 8) return real64Bits(rng());
     if (pick <= 11) return real32Bits(static_cast<std::uint32_t>(rng()));
     if (pick == 13) return scaledOperand(rng, uniform(rng, -1074, 960));
-    if (pick <= 12) return {Type::int32, static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(rng())))};
+    if (pick <= 12)
+        return {Type::int32, static_cast<std::uint64_t>(
+                                 static_cast<std::int64_t>(static_cast<std::int32_t>(rng())))};
     return {Type::int64, rng()};
 }
 
 Op randomOp(Rng& rng) { return kOps[rng() % 4]; }
-
 
 // Random bit patterns of every kind and type.
 Case randomBits(Rng& rng) { return {randomOp(rng), randomOperand(rng), randomOperand(rng)}; }
@@ -483,7 +494,8 @@ bool roundsTwiceDifferently(const Case& c) {
     setExactly(a.get(), c.a);
     setExactly(b.get(), c.b);
     roundInto(d.get(), kDouble, [&](mpfr_ptr dst) { return mpfr_set(dst, r64.get(), MPFR_RNDN); });
-    roundInto(direct.get(), kDouble, [&](mpfr_ptr dst) { return compute(c.op, dst, a.get(), b.get()); });
+    roundInto(direct.get(), kDouble,
+              [&](mpfr_ptr dst) { return compute(c.op, dst, a.get(), b.get()); });
     return !mpfr_equal_p(d.get(), direct.get());
 }
 
@@ -508,7 +520,8 @@ bool isTieAt64(const Case& c) {
     Real a(64), b(64), exact(256);
     setExactly(a.get(), c.a);
     setExactly(b.get(), c.b);
-    if (compute(c.op, exact.get(), a.get(), b.get()) != 0 || !mpfr_regular_p(exact.get())) return false;
+    if (compute(c.op, exact.get(), a.get(), b.get()) != 0 || !mpfr_regular_p(exact.get()))
+        return false;
     return mpfr_min_prec(exact.get()) == 65;
 }
 
@@ -518,11 +531,13 @@ Case subnormalCandidate(Rng& rng) {
     const int target = uniform(rng, -1076, -1021);
     if (op == Op::multiply) {
         const int ea = uniform(rng, -1000, -100);
-        return {op, real64(doubleWithExponent(rng, ea)), real64(doubleWithExponent(rng, target - ea))};
+        return {op, real64(doubleWithExponent(rng, ea)),
+                real64(doubleWithExponent(rng, target - ea))};
     }
     if (op == Op::divide) {
         const int eb = uniform(rng, 1, 900);
-        return {op, real64(doubleWithExponent(rng, target + eb)), real64(doubleWithExponent(rng, eb))};
+        return {op, real64(doubleWithExponent(rng, target + eb)),
+                real64(doubleWithExponent(rng, eb))};
     }
     auto tiny = [&] {
         const std::uint64_t bits = ((rng() & 1u) << 63) | (rng() & 0x001FFFFFFFFFFFFFu);
@@ -543,8 +558,10 @@ Case rangeEdge(Rng& rng) {
     const int target = edges[rng() % std::size(edges)] - uniform(rng, 0, 1);
     const int ea = uniform(rng, -500, 500);
     if (rng() % 2 == 0)
-        return {Op::multiply, real64(doubleWithExponent(rng, ea)), real64(doubleWithExponent(rng, target - ea))};
-    return {Op::divide, real64(doubleWithExponent(rng, target + ea)), real64(doubleWithExponent(rng, ea))};
+        return {Op::multiply, real64(doubleWithExponent(rng, ea)),
+                real64(doubleWithExponent(rng, target - ea))};
+    return {Op::divide, real64(doubleWithExponent(rng, target + ea)),
+            real64(doubleWithExponent(rng, ea))};
 }
 
 bool always(const Case&) { return true; }
@@ -562,7 +579,8 @@ void runClass(const OperandClass& k) {
     const long long wantedCases =
         std::max(1LL, static_cast<long long>(operandsPerOperation()) * 4 * k.share / 10000);
     long long tries = 0;
-    while (checker.checked() < wantedCases && tries < wantedCases * 20000 && !checker.tooManyFailures()) {
+    while (checker.checked() < wantedCases && tries < wantedCases * 20000 &&
+           !checker.tooManyFailures()) {
         ++tries;
         const Case c = k.generate(rng);
         if (k.wanted(c)) checker.check(c, checker.checked());
@@ -584,7 +602,9 @@ TEST(ExtendedBackends, DoubleRounding) {
     runClass({"double rounding", nearOne, roundsTwiceDifferently, 500});
 }
 
-TEST(ExtendedBackends, TiesAtTheLastBit) { runClass({"ties at bit 64", tieCandidate, isTieAt64, 1000}); }
+TEST(ExtendedBackends, TiesAtTheLastBit) {
+    runClass({"ties at bit 64", tieCandidate, isTieAt64, 1000});
+}
 
 TEST(ExtendedBackends, SubnormalDoubles) {
     runClass({"subnormal Doubles", subnormalCandidate, isSubnormalDouble, 1000});
@@ -618,20 +638,36 @@ TEST(ExtendedBackends, NaNsAndZerosAsTheX87GivesThem) {
     };
     const double inf = doubleFromBits(0x7FF0000000000000u);
     const Row rows[] = {
-        {"0 x inf is the indefinite NaN", {Op::multiply, real64(0.0), real64(inf)}, 0xFFF8000000000000u},
+        {"0 x inf is the indefinite NaN",
+         {Op::multiply, real64(0.0), real64(inf)},
+         0xFFF8000000000000u},
         {"inf - inf", {Op::subtract, real64(inf), real64(inf)}, 0xFFF8000000000000u},
         {"-inf + inf", {Op::add, real64(-inf), real64(inf)}, 0xFFF8000000000000u},
         {"0 / 0", {Op::divide, real64(0.0), real64(-0.0)}, 0xFFF8000000000000u},
-        {"a NaN operand keeps its sign", {Op::subtract, real64(1.0), real64Bits(0x7FF8000000000000u)}, 0x7FF8000000000000u},
-        {"a signalling NaN is quieted", {Op::add, real64Bits(0xFFF0000000000001u), real64(1.0)}, 0xFFF8000000000001u},
-        {"a Single NaN widens", {Op::multiply, real32Bits(0x7FA00001u), real64(2.0)}, 0x7FFC000020000000u},
-        {"the indefinite NaN propagates", {Op::add, real64(-1.0), real64Bits(0xFFF8000000000000u)}, 0xFFF8000000000000u},
-        {"larger payload wins", {Op::add, real64Bits(0xFFF8000000000001u), real64Bits(0x7FF8000000000002u)}, 0x7FF8000000000002u},
-        {"equal payloads: positive", {Op::add, real64Bits(0xFFF8000000000000u), real64Bits(0x7FF8000000000000u)}, 0x7FF8000000000000u},
+        {"a NaN operand keeps its sign",
+         {Op::subtract, real64(1.0), real64Bits(0x7FF8000000000000u)},
+         0x7FF8000000000000u},
+        {"a signalling NaN is quieted",
+         {Op::add, real64Bits(0xFFF0000000000001u), real64(1.0)},
+         0xFFF8000000000001u},
+        {"a Single NaN widens",
+         {Op::multiply, real32Bits(0x7FA00001u), real64(2.0)},
+         0x7FFC000020000000u},
+        {"the indefinite NaN propagates",
+         {Op::add, real64(-1.0), real64Bits(0xFFF8000000000000u)},
+         0xFFF8000000000000u},
+        {"larger payload wins",
+         {Op::add, real64Bits(0xFFF8000000000001u), real64Bits(0x7FF8000000000002u)},
+         0x7FF8000000000002u},
+        {"equal payloads: positive",
+         {Op::add, real64Bits(0xFFF8000000000000u), real64Bits(0x7FF8000000000000u)},
+         0x7FF8000000000000u},
         {"x - x is +0", {Op::subtract, real64(-2.5), real64(-2.5)}, 0x0000000000000000u},
         {"-0 + -0 is -0", {Op::add, real64(-0.0), real64(-0.0)}, 0x8000000000000000u},
         {"-0 - +0 is -0", {Op::subtract, real64(-0.0), real64(0.0)}, 0x8000000000000000u},
-        {"-1 x 0 is -0", {Op::multiply, {Type::int32, static_cast<std::uint64_t>(-1)}, real64(0.0)}, 0x8000000000000000u},
+        {"-1 x 0 is -0",
+         {Op::multiply, {Type::int32, static_cast<std::uint64_t>(-1)}, real64(0.0)},
+         0x8000000000000000u},
         {"1 / -inf is -0", {Op::divide, real64(1.0), real64(-inf)}, 0x8000000000000000u},
         {"-1 / 0 is -inf", {Op::divide, real64(-1.0), real64(0.0)}, 0xFFF0000000000000u},
     };
@@ -639,7 +675,8 @@ TEST(ExtendedBackends, NaNsAndZerosAsTheX87GivesThem) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(hex(runBackend<SoftExtended>(row.c).asDouble, 16), hex(row.expected, 16));
 #if defined(HAVE_X87_BACKEND)
-        EXPECT_EQ(hex(runBackend<calc::detail::X87Extended>(row.c).asDouble, 16), hex(row.expected, 16));
+        EXPECT_EQ(hex(runBackend<calc::detail::X87Extended>(row.c).asDouble, 16),
+                  hex(row.expected, 16));
 #endif
     }
 }
@@ -661,10 +698,10 @@ TEST(ExtendedBackends, PortableBackendIgnoresTheHostMode) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         // The Single is the host's conversion of the Double: not the backend's.
         foreign[i].asSingle = usual[i].asSingle;
-        ASSERT_TRUE(foreign[i] == usual[i]) << "seed " << hex(runSeed(), 16) << ", case " << i << ": "
-                                            << describe(cases[i]) << "\n  usual mode  "
-                                            << describe(usual[i]) << "\n  foreign mode "
-                                            << describe(foreign[i]);
+        ASSERT_TRUE(foreign[i] == usual[i])
+            << "seed " << hex(runSeed(), 16) << ", case " << i << ": " << describe(cases[i])
+            << "\n  usual mode  " << describe(usual[i]) << "\n  foreign mode "
+            << describe(foreign[i]);
     }
 }
 
@@ -674,9 +711,16 @@ TEST(ExtendedBackends, PortableBackendIgnoresTheHostMode) {
 TEST(WideArithmetic, PortableStepsAgreeWithTheCompilers) {
     namespace d = calc::detail;
     Rng rng(seedFor("wide"));
-    const std::uint64_t edges[] = {0, 1, 0xFFFFFFFFu, std::uint64_t{1} << 32, std::uint64_t{1} << 63,
-                                   ~std::uint64_t{0}, ~std::uint64_t{0} - 1, 0x8000000000000001u,
-                                   0xFFFFFFFF00000000u, 0x80000000FFFFFFFFu};
+    const std::uint64_t edges[] = {0,
+                                   1,
+                                   0xFFFFFFFFu,
+                                   std::uint64_t{1} << 32,
+                                   std::uint64_t{1} << 63,
+                                   ~std::uint64_t{0},
+                                   ~std::uint64_t{0} - 1,
+                                   0x8000000000000001u,
+                                   0xFFFFFFFF00000000u,
+                                   0x80000000FFFFFFFFu};
     auto check = [&](std::uint64_t a, std::uint64_t b, std::uint64_t lo) {
         const d::U128 p = d::portable::multiplyWide(a, b), q = d::multiplyWide(a, b);
         ASSERT_TRUE(p.hi == q.hi && p.lo == q.lo) << hex(a, 16) << " * " << hex(b, 16);
@@ -685,8 +729,8 @@ TEST(WideArithmetic, PortableStepsAgreeWithTheCompilers) {
         std::uint64_t r1 = 0, r2 = 0;
         const std::uint64_t q1 = d::portable::divideWide(high, lo, divisor, r1);
         const std::uint64_t q2 = d::divideWide(high, lo, divisor, r2);
-        ASSERT_TRUE(q1 == q2 && r1 == r2)
-            << hex(high, 16) << ":" << hex(lo, 16) << " / " << hex(divisor, 16) << " seed " << hex(runSeed(), 16);
+        ASSERT_TRUE(q1 == q2 && r1 == r2) << hex(high, 16) << ":" << hex(lo, 16) << " / "
+                                          << hex(divisor, 16) << " seed " << hex(runSeed(), 16);
     };
     for (std::uint64_t a : edges)
         for (std::uint64_t b : edges)

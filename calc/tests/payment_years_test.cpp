@@ -20,26 +20,30 @@ using float_bits::bitsOf;
 // A hundred payment years and more, up to 2147483647, against paying every year and counting
 // every drawdown month: balances that settle on a fixed point within a few years or after
 // creeping for a long time, grow or decline slowly with a step that changes every few years,
-// grow to an infinity, swing in sign under a negative factor, or turn into a NaN; drawdowns that end by themselves, and ones that never end. Inputs whose
-// count would take too long are left out; enough must remain.
+// grow to an infinity, swing in sign under a negative factor, or turn into a NaN; drawdowns that
+// end by themselves, and ones that never end. Inputs whose count would take too long are left out;
+// enough must remain.
 TEST(PaymentYears, AgreeWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 20261213;
     std::mt19937_64 rng(seed);
     const std::int32_t premiums[] = {0, 1, 13, 1000, -1000, 100000, 2147483647, -2147483647 - 1};
-    const char* payouts[] = {"0", "1", "24.93", "-1", "-1e-45", "1e-40", "50", "-24.93", "0.5",
-                             "1e6", "-1e6", "100"};
-    const char* rates[] = {"0", "2.8", "-2.8", "0.1", "-0.1", "0.0001", "-0.0001", "0.000001",
-                           "-0.000001", "-2400", "-2399.99", "-2400.01", "1200", "100", "-100",
-                           "0.05", "-0.05", "1e39", "-1200"};
+    const char* payouts[] = {"0",  "1",      "24.93", "-1",  "-1e-45", "1e-40",
+                             "50", "-24.93", "0.5",   "1e6", "-1e6",   "100"};
+    const char* rates[] = {"0",        "2.8",      "-2.8",     "0.1",       "-0.1",
+                           "0.0001",   "-0.0001",  "0.000001", "-0.000001", "-2400",
+                           "-2399.99", "-2400.01", "1200",     "100",       "-100",
+                           "0.05",     "-0.05",    "1e39",     "-1200"};
     std::uniform_real_distribution<double> logYears(0.0, std::log(2147483548.0));
     std::uniform_real_distribution<double> logRate(-6.0, 0.5);
     constexpr std::int64_t kBudget = 120'000;
     int compared = 0, neverEnding = 0, ended = 0;
     for (int i = 0; i < 2400; ++i) {
-        const std::int32_t premium =
-            rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 20001) - 10000 : premiums[rng() % std::size(premiums)];
-        const auto years = static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
+        const std::int32_t premium = rng() % 4 == 0
+                                         ? static_cast<std::int32_t>(rng() % 20001) - 10000
+                                         : premiums[rng() % std::size(premiums)];
+        const auto years =
+            static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
         const char* payout = payouts[rng() % std::size(payouts)];
         // One in three rates is a slow growth or decline, years and years of changing steps,
         // either steady or swinging in sign each month (rates near -2400 %).
@@ -52,7 +56,8 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
         if (!expected.finished) continue;
         ++compared;
         (expected.notice ? neverEnding : ended) += 1;
-        const auto r = calc::runBreakEven(std::to_string(premium), std::to_string(years), payout, rate);
+        const auto r =
+            calc::runBreakEven(std::to_string(premium), std::to_string(years), payout, rate);
         const std::string inputs = "seed " + std::to_string(seed) + " case " + std::to_string(i) +
                                    ": " + std::to_string(premium) + ", " + std::to_string(years) +
                                    ", " + payout + ", " + rate;
@@ -94,7 +99,8 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
                                   payout, calc::textToSingle(row.rate), 400'000'000);
         ASSERT_TRUE(expected.finished);
         const auto r = calc::runBreakEven(row.premium, row.years, row.payout, row.rate);
-        EXPECT_EQ(r.balance, calc::singleToText(expected.balance)) << "balance bits " << bitsOf(expected.balance);
+        EXPECT_EQ(r.balance, calc::singleToText(expected.balance))
+            << "balance bits " << bitsOf(expected.balance);
         EXPECT_EQ(r.checkEquation, equationOf(expected, payout));
         EXPECT_EQ(r.noticeDue, expected.notice);
     }

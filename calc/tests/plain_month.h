@@ -22,10 +22,10 @@ constexpr const char* kNotExactHere = "the month-by-month reference needs the x8
 struct Account {
     Account(float payout, float rate)
         : payout(payout),
-          factor(static_cast<double>(
-              static_cast<long double>(static_cast<float>(
-                  static_cast<double>(static_cast<long double>(rate) / 1200.0L))) +
-              1.0L)) {}
+          factor(
+              static_cast<double>(static_cast<long double>(static_cast<float>(static_cast<double>(
+                                      static_cast<long double>(rate) / 1200.0L))) +
+                                  1.0L)) {}
 
     // One month: interest first, then the payout drawn.
     float month(float balance) const {
@@ -44,7 +44,7 @@ struct Account {
 
 // A whole run counted month by month, or as far as a budget of drawdown months allows.
 struct Stepped {
-    bool finished = false;  // false: more months than the budget
+    bool finished = false;           // false: more months than the budget
     std::int64_t steppedMonths = 0;  // of the drawdown
     std::int64_t totalMonths = 0;
     float balance = 0.0f;

@@ -94,14 +94,14 @@ TEST(ReadNumber, FoldingReplacesFullWidthFormsOneForOne) {
         const char* folded;
     } cases[] = {
         {"１２．５", "12.5"},
-        {"！～｝", "!~}"},        // ends of the full-width block; U+FF5E is the tilde
-        {"＄５", "＄5"},          // the full-width dollar sign stays
+        {"！～｝", "!~}"},  // ends of the full-width block; U+FF5E is the tilde
+        {"＄５", "＄5"},    // the full-width dollar sign stays
         {"￥￣", "$~"},
         {"\u3000☆★", " **"},
         {"ＡＢｅｄ＋－", "ABed+-"},
         {"中文 abc", "中文 abc"},
-        {"\xEF\xBC", "\xEF\xBC"},          // a cut-off sequence is copied as it is
-        {"\xEF\xBC\x92\xFF", "2\xFF"},     // malformed bytes after a folded character
+        {"\xEF\xBC", "\xEF\xBC"},       // a cut-off sequence is copied as it is
+        {"\xEF\xBC\x92\xFF", "2\xFF"},  // malformed bytes after a folded character
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -289,7 +289,8 @@ std::string foldFullWidth(std::string_view text) {
             const auto b1 = static_cast<unsigned char>(text[i + 1]);
             const auto b2 = static_cast<unsigned char>(text[i + 2]);
             if ((b0 & 0xF0) == 0xE0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
-                const unsigned codePoint = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+                const unsigned codePoint =
+                    ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
                 unsigned replacement = 0;
                 if (codePoint >= 0xFF01 && codePoint <= 0xFF5D && codePoint != 0xFF04) {
                     replacement = codePoint - 0xFEE0;
@@ -368,7 +369,7 @@ std::uint32_t doubleToSingleBits(std::uint64_t doubleBits) {
     // A Single keeps 24 bits; its last place is never below 2^-149.
     int lastPlace = std::max(e + 52 - 23, -149);
     const int shift = lastPlace - e;  // >= 29
-    if (shift > 60) return sign;       // value < 2^(lastPlace-7): rounds to zero
+    if (shift > 60) return sign;      // value < 2^(lastPlace-7): rounds to zero
     std::uint64_t q = m >> shift;
     const std::uint64_t remainder = m & ((std::uint64_t{1} << shift) - 1);
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
@@ -621,7 +622,8 @@ struct Extended {
     int exponent = 0;
 };
 
-Extended extendedFromFraction(bool negative, const BigUint& num, const BigUint& den, long exponent2) {
+Extended extendedFromFraction(bool negative, const BigUint& num, const BigUint& den,
+                              long exponent2) {
     Extended x;
     x.negative = negative;
     if (num.isZero()) return x;
@@ -702,12 +704,13 @@ Extended divide(const Extended& a, const Extended& b) {
 std::uint64_t toDoubleBits(const Extended& x) {
     const std::uint64_t sign = x.negative ? kDoubleSignBit : 0;
     switch (x.kind) {
-        case Extended::Kind::Zero: return sign;
-        case Extended::Kind::Infinite: return sign | kDoubleInfinity;
-        case Extended::Kind::NaN: return sign | 0x7FF8000000000000u;
-        case Extended::Kind::Finite: break;
+    case Extended::Kind::Zero: return sign;
+    case Extended::Kind::Infinite: return sign | kDoubleInfinity;
+    case Extended::Kind::NaN: return sign | 0x7FF8000000000000u;
+    case Extended::Kind::Finite: break;
     }
-    const RoundedFraction r = roundFraction(BigUint(x.significand), BigUint(1), x.exponent, 53, -1074);
+    const RoundedFraction r =
+        roundFraction(BigUint(x.significand), BigUint(1), x.exponent, 53, -1074);
     return encodeDouble(x.negative, r.significand, r.exponent);
 }
 
@@ -724,9 +727,9 @@ int compareWith(const Extended& x, std::uint64_t numerator, int exponent2) {
 }
 
 // The binary64 constants of the routine, by bit pattern.
-constexpr std::uint64_t kLog10Of2Bits = 0x3FD34413509F79FFu;   // log10(2), nearest binary64
+constexpr std::uint64_t kLog10Of2Bits = 0x3FD34413509F79FFu;     // log10(2), nearest binary64
 constexpr std::uint64_t kTenToMinus5Bits = 0x3EE4F8B588E368F1u;  // nearest binary64 to 1e-5
-constexpr std::uint64_t kTenBits = 0x4024000000000000u;         // 10.0
+constexpr std::uint64_t kTenBits = 0x4024000000000000u;          // 10.0
 
 std::uint64_t tenToThePowerBits(int exponent) {
     assert(exponent >= 0);
@@ -758,7 +761,8 @@ SixDigitTrace roundSingleToSixDigits(std::uint32_t singleBits) {
     // 4. m = |x| ÷ p or |x| × p, in Extended.
     Extended absX = x;
     absX.negative = false;
-    Extended m = k > 0 ? divide(absX, extendedConstant(pBits)) : multiply(absX, extendedConstant(pBits));
+    Extended m =
+        k > 0 ? divide(absX, extendedConstant(pBits)) : multiply(absX, extendedConstant(pBits));
 
     // 5. Bring m into [1, 10) by one step; y = m × scale in Extended, then binary64.
     std::uint64_t scaleBits = 0;

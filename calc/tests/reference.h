@@ -110,11 +110,11 @@ std::string singleToText(std::uint32_t singleBits);
 // The inner values of the six-digit rounding of a Single, for checking the reference
 // against worked examples.
 struct SixDigitTrace {
-    int kFromExponent = 0;        // k of step 2
-    int scaleCase = 0;            // step 5: 0 when m >= 10, 1 when m < 1 or NaN, 2 otherwise
-    int kFinal = 0;               // k after step 5
+    int kFromExponent = 0;  // k of step 2
+    int scaleCase = 0;      // step 5: 0 when m >= 10, 1 when m < 1 or NaN, 2 otherwise
+    int kFinal = 0;         // k after step 5
     std::uint64_t yDoubleBits = 0;
-    std::int64_t n = 0;           // the whole number of step 6 (finite cases only)
+    std::int64_t n = 0;                  // the whole number of step 6 (finite cases only)
     std::uint64_t resultDoubleBits = 0;  // the Extended result rounded to binary64
 };
 SixDigitTrace roundSingleToSixDigits(std::uint32_t singleBits);

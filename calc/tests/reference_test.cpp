@@ -202,8 +202,7 @@ TEST(ReferenceReading, WorkedExamples) {
         {"point alone", ".", 0, 0x00000000u},
         {"sign alone", "-abc", 0, 0x00000000u},
         {"negative zero with point", "-0.0", 0, 0x80000000u},
-        {"exponent saturates",
-         "0." + std::string(5300, '0') + "1e5301", 0, 0x00000000u},
+        {"exponent saturates", "0." + std::string(5300, '0') + "1e5301", 0, 0x00000000u},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -230,7 +229,7 @@ TEST(ReferenceReading, IntegerReadingWrapsModulo2To64) {
 
 TEST(ReferenceReading, FoldingTable) {
     EXPECT_EQ(reference::foldFullWidth("\xEF\xBC\x81\xEF\xBD\x9D"), "!}");  // U+FF01, U+FF5D
-    EXPECT_EQ(reference::foldFullWidth("\xEF\xBC\x84"), "\xEF\xBC\x84");   // U+FF04 stays
+    EXPECT_EQ(reference::foldFullWidth("\xEF\xBC\x84"), "\xEF\xBC\x84");    // U+FF04 stays
     EXPECT_EQ(reference::foldFullWidth("\xEF\xBF\xA5\xEF\xBF\xA3\xEF\xBD\x9E"), "$~~");
     EXPECT_EQ(reference::foldFullWidth("\xE2\x98\x85\xE2\x98\x86\xE3\x80\x80"), "** ");
     // Invalid and cut-off sequences are copied byte for byte.
@@ -242,7 +241,7 @@ TEST(ReferenceReading, MidpointsAreRecognised) {
     // 2^53 + 1 lies halfway between 2^53 and 2^53 + 2.
     const reference::RealReading half = reference::readReal("9007199254740993");
     EXPECT_TRUE(half.nearDoubleMidpoint);
-    EXPECT_EQ(half.doubleBits, 0x4340000000000000u);       // even neighbour
+    EXPECT_EQ(half.doubleBits, 0x4340000000000000u);  // even neighbour
     EXPECT_EQ(half.otherDoubleBits, 0x4340000000000001u);
     // Nearer than 2^-62 of the value to that midpoint: still either neighbour.
     EXPECT_TRUE(reference::readReal("9007199254740993.0001").nearDoubleMidpoint);

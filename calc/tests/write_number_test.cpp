@@ -22,7 +22,7 @@ struct SingleCase {
 
 const SingleCase kSingleCases[] = {
     {0x00000000, "0"},
-    {0x80000000, "0"},             // negative zero
+    {0x80000000, "0"},  // negative zero
     {0x41C770A4, "24.93"},
     {0x40333333, "2.8"},
     {0x46E9B800, "29916"},
@@ -51,7 +51,7 @@ const SingleCase kSingleCases[] = {
     {0xFF800000, "-1.#INF"},
     {0x7FC00000, "1.#QNAN"},
     {0xFFC00000, "1.#QNAN"},
-    {0x7F800001, "1.#QNAN"},       // signalling, with a payload
+    {0x7F800001, "1.#QNAN"},  // signalling, with a payload
     {0xFFBFFFFF, "1.#QNAN"},
 };
 

@@ -34,7 +34,8 @@ std::string decimal(std::int64_t value) {
 bool nextLine(std::istream& in, std::ostream& out, std::string& line, std::int64_t lineNumber) {
     if (in.rdbuf()->in_avail() <= 0) out.flush();
     if (!std::getline(in, line)) return false;
-    if (lineNumber == 1 && std::string_view(line).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    if (lineNumber == 1 &&
+        std::string_view(line).substr(0, kByteOrderMark.size()) == kByteOrderMark)
         line.erase(0, kByteOrderMark.size());
     return true;
 }
@@ -142,8 +143,8 @@ std::string answerLine(const Fields& fields, Rewrite rewrite) {
     return answer;
 }
 
-bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out,
-                 std::ostream& err, Rewrite rewrite) {
+bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,
+                 Rewrite rewrite) {
     bool allAnswered = true;
     std::string line;
     Fields fields;
@@ -274,7 +275,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     bool allAnswered = true;
     for (const std::string& name : inputs) {
         if (name == "-") {
-            allAnswered = answerInput(in, kStandardInput, out, err, rewrite, schedule) && allAnswered;
+            allAnswered =
+                answerInput(in, kStandardInput, out, err, rewrite, schedule) && allAnswered;
             continue;
         }
         InputFile reader(name);

@@ -34,8 +34,8 @@ std::string answerLine(const Fields& fields, Rewrite rewrite);
 // Answers every line of `in` on `out`, in order, one line read and one written at a time.
 // A line without four fields gets a message on `err` naming `inputName` and its line
 // number, and no answer. Returns whether every line had four fields.
-bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out,
-                 std::ostream& err, Rewrite rewrite);
+bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,
+                 Rewrite rewrite);
 
 // The account of the one line in `in`, month by month, as CSV on `out`:
 //   month,phase,balance,months

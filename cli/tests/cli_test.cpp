@@ -26,7 +26,8 @@ Outcome run(const std::vector<std::string>& args, const std::string& input) {
     return {status, out.str(), err.str()};
 }
 
-const std::string kDefaultsAnswer = "18822.2\t2.99671\t62年11月\t755*24.93+2.99671=18825.14710283\t0\n";
+const std::string kDefaultsAnswer =
+    "18822.2\t2.99671\t62年11月\t755*24.93+2.99671=18825.14710283\t0\n";
 
 TEST(CliBatch, AnswersEachLine) {
     struct Case {
@@ -38,36 +39,63 @@ TEST(CliBatch, AnswersEachLine) {
     };
     const Case cases[] = {
         {"defaults", {}, "1000\t10\t24.93\t2.8\n", kDefaultsAnswer, {}},
-        {"CR LF and a last line without its end", {},
+        {"CR LF and a last line without its end",
+         {},
          "1000\t10\t24.93\t2.8\r\n1000\t10\t0\t2.8",
-         kDefaultsAnswer + "0\t144994\t100年\t1200*0+144994=144994.328125\t1\n", {}},
-        {"a byte-order mark before the first line", {}, "\xEF\xBB\xBF" "1000\t10\t24.93\t2.8\n",
-         kDefaultsAnswer, {}},
+         kDefaultsAnswer + "0\t144994\t100年\t1200*0+144994=144994.328125\t1\n",
+         {}},
+        {"a byte-order mark before the first line",
+         {},
+         "\xEF\xBB\xBF"
+         "1000\t10\t24.93\t2.8\n",
+         kDefaultsAnswer,
+         {}},
         {"empty fields read as zero", {}, "\t\t\t\n", "0\t0\t0年\t0*0+0=0\t0\n", {}},
-        {"wrong field counts are reported, the rest answered in order", {},
+        {"wrong field counts are reported, the rest answered in order",
+         {},
          "1000\t10\t24.93\n1000\t10\t24.93\t2.8\n\n1000\t10\t24.93\t2.8\t5\n1000\t10\t24.93\t2.8\n",
          kDefaultsAnswer + kDefaultsAnswer,
-         {"(standard input):1: expected 4 tab-separated fields (premium, payment years, payout, rate), found 3",
-          "(standard input):3: expected 4 tab-separated fields (premium, payment years, payout, rate), found 1",
-          "(standard input):4: expected 4 tab-separated fields (premium, payment years, payout, rate), found 5"}},
+         {"(standard input):1: expected 4 tab-separated fields (premium, payment years, payout, "
+          "rate), found 3",
+          "(standard input):3: expected 4 tab-separated fields (premium, payment years, payout, "
+          "rate), found 1",
+          "(standard input):4: expected 4 tab-separated fields (premium, payment years, payout, "
+          "rate), found 5"}},
         // The boxes hold full-width digits as no number; the calculation itself folds them.
-        {"full-width forms, as the window takes them", {},
-         "１０００\t１０\t２４．９３\t２．８\n", "0\t0\t0年\t0*0+0=0\t0\n", {}},
-        {"full-width forms, without the rewrite", {"--no-rewrite"},
-         "１０００\t１０\t２４．９３\t２．８\n", kDefaultsAnswer, {}},
-        {"a hundred payment years and more: drawdowns that end by themselves", {},
+        {"full-width forms, as the window takes them",
+         {},
+         "１０００\t１０\t２４．９３\t２．８\n",
+         "0\t0\t0年\t0*0+0=0\t0\n",
+         {}},
+        {"full-width forms, without the rewrite",
+         {"--no-rewrite"},
+         "１０００\t１０\t２４．９３\t２．８\n",
+         kDefaultsAnswer,
+         {}},
+        {"a hundred payment years and more: drawdowns that end by themselves",
+         {},
          "1000\t100\t50\t\n1000\t101\t100\t2.8\n1000\t120\t24.93\t\n",
          "99950\t50\t166年7月\t1999*50+50=100000\t0\n"
          "121200\t-104632\t101年\t1212*100+-104632=16568.3515625\t0\n"
-         "119988\t13.239\t401年1月\t4813*24.93+13.239=120001.3327866\t0\n", {}},
+         "119988\t13.239\t401年1月\t4813*24.93+13.239=120001.3327866\t0\n",
+         {}},
         // The premium box clamps to the 32-bit range; the plain reading wraps around.
-        {"years beyond the 32-bit range, as the window takes them", {},
-         "1000\t3000000000\t24.93\t2.8\n", "29916\t393611\t100年\t1200*24.93+393611=423527.34375\t1\n", {}},
-        {"years beyond the 32-bit range, without the rewrite", {"--no-rewrite"},
+        {"years beyond the 32-bit range, as the window takes them",
+         {},
          "1000\t3000000000\t24.93\t2.8\n",
-         "4.08917e+010\t0\t136688469年4月\t1640261632*24.93+0=40891723776\t0\n", {}},
+         "29916\t393611\t100年\t1200*24.93+393611=423527.34375\t1\n",
+         {}},
+        {"years beyond the 32-bit range, without the rewrite",
+         {"--no-rewrite"},
+         "1000\t3000000000\t24.93\t2.8\n",
+         "4.08917e+010\t0\t136688469年4月\t1640261632*24.93+0=40891723776\t0\n",
+         {}},
         // The payout box keeps six digits: 24.9300004 is 24.93 there.
-        {"a payout with more than six digits", {}, "1000\t10\t24.9300004\t2.8\n", kDefaultsAnswer, {}},
+        {"a payout with more than six digits",
+         {},
+         "1000\t10\t24.9300004\t2.8\n",
+         kDefaultsAnswer,
+         {}},
         {"no input, no output", {}, "", "", {}},
     };
     for (const Case& c : cases) {
@@ -142,7 +170,8 @@ TEST_F(CliFiles, AnswersFilesInTurnAndNamesTheOneAtFault) {
     EXPECT_EQ(r.out, kDefaultsAnswer + "0\t0\t0年\t0*0+0=0\t0\n" +
                          "0\t144994\t100年\t1200*0+144994=144994.328125\t1\n");
     EXPECT_NE(r.err.find("corvane-calc-cli: " + missing + ": No such file or directory\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find(second + ":2: expected 4"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(first), std::string::npos) << r.err;
 }
@@ -186,7 +215,8 @@ TEST(CliSchedule, MonthByMonth) {
     EXPECT_EQ(r.err, "");
     std::string expected = "month,phase,balance,months\n";
     for (int month = 1; month <= 12; ++month)
-        expected += std::to_string(month) + ",payment," + std::to_string(1000 - 75 * month) + ",1\n";
+        expected +=
+            std::to_string(month) + ",payment," + std::to_string(1000 - 75 * month) + ",1\n";
     expected += "13,drawdown,25,1\n";
     EXPECT_EQ(r.out, expected);
 }
@@ -197,7 +227,7 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
     struct Case {
         const char* name;
         const char* line;
-        long long months;     // what the batch answer's equation counts
+        long long months;  // what the batch answer's equation counts
         long long paymentMonths;
         std::size_t mostRows;
     };
@@ -223,7 +253,9 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
             long long last = 0, covered = 0;
             char phase[16] = {}, balance[32] = {};
             ASSERT_EQ(std::sscanf(row.c_str(), "%lld,%15[a-z],%31[^,],%lld", &last, phase, balance,
-                                  &covered), 4) << row;
+                                  &covered),
+                      4)
+                << row;
             ASSERT_EQ(last, month + covered) << row;
             EXPECT_STREQ(phase, last <= c.paymentMonths ? "payment" : "drawdown") << row;
             month = last;
@@ -244,7 +276,8 @@ TEST(CliSchedule, NeedsExactlyOneLine) {
         const char* message;
     } cases[] = {
         {"no line", "", "needs one line"},
-        {"two lines", "1000\t10\t24.93\t2.8\n1000\t10\t24.93\t2.8\n", ":2: --schedule takes one line"},
+        {"two lines", "1000\t10\t24.93\t2.8\n1000\t10\t24.93\t2.8\n",
+         ":2: --schedule takes one line"},
         {"three fields", "1000\t10\t24.93\n", ":1: expected 4 tab-separated fields"},
     };
     for (const auto& c : cases) {
@@ -260,8 +293,8 @@ TEST(CliCommandLine, OptionsAndMistakes) {
     const Outcome help = run({"--help"}, "1000\t10\t24.93\t2.8\n");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"Usage: corvane-calc-cli", "--schedule", "--no-rewrite",
-                             "62年11月", "month,phase,balance,months"})
+    for (const char* part : {"Usage: corvane-calc-cli", "--schedule", "--no-rewrite", "62年11月",
+                             "month,phase,balance,months"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     // -h is --help, wherever it stands among the options.
     for (const std::vector<std::string>& args :

@@ -114,7 +114,8 @@ EditBox::EditBox(InputMode mode, QWidget* parent) : QPlainTextEdit(parent), m_mo
         if (m_settingWindow || m_followQueued)
             return;
         m_followQueued = true;
-        QMetaObject::invokeMethod(this, [this] { followCaret(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { followCaret(); }, Qt::QueuedConnection);
     });
     // An edit of the text ends what there was to redo, and a drag by runs: its run's
     // positions no longer hold.
@@ -195,8 +196,7 @@ void EditBox::showWindow()
     setPlainText(m_text.windowText().toString());
     QTextCursor cursor(document());
     cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.anchor())));
-    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     m_windowChanged = false;
     m_settingWindow = false;
@@ -248,8 +248,7 @@ void EditBox::select(qsizetype anchor, qsizetype caret)
     }
     QTextCursor cursor = textCursor();
     cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.anchor())));
-    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(static_cast<int>(m_text.toWindow(m_text.caret())), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
     followCaret();
@@ -448,8 +447,7 @@ void EditBox::mouseDoubleClickEvent(QMouseEvent* event)
     // narrowed, to the run.
     m_mouseHeld = true;
     QPlainTextEdit::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton ||
-        !(textInteractionFlags() & Qt::TextSelectableByMouse))
+    if (event->button() != Qt::LeftButton || !(textInteractionFlags() & Qt::TextSelectableByMouse))
         return;
     catchUp();
     const TextSpan run = m_text.runAt(positionAt(event->position().toPoint()));
@@ -593,8 +591,8 @@ std::string getBoxText(const EditBox& box)
 
 void setBoxText(EditBox& box, std::string_view text)
 {
-    box.resetText(toDocumentText(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
+    box.resetText(
+        toDocumentText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))));
     box.verticalScrollBar()->setValue(0);
 }
 

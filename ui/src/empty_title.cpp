@@ -51,8 +51,8 @@ void emptyNativeTitle(const QWidget& window)
     const xcb_atom_t utf8String = atomAnswered(connection, utf8StringCookie);
     if (netWmName == XCB_ATOM_NONE || utf8String == XCB_ATOM_NONE)
         return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id),
-                        netWmName, utf8String, 8, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id), netWmName,
+                        utf8String, 8, 0, nullptr);
     xcb_flush(connection);
 }
 #elif defined(Q_OS_WIN)

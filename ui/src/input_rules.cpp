@@ -15,7 +15,7 @@ bool filterTypedCharacter(InputMode mode, char32_t c)
     switch (mode) {
     case InputMode::integerInput:  // 2.
         return digitOrMinus;
-    case InputMode::realInput:     // 3.
+    case InputMode::realInput:  // 3.
         return digitOrMinus || c == U'.';
     case InputMode::readOnly:
         return false;

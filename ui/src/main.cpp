@@ -1,6 +1,3 @@
 #include "start_program.h"
 
-int main(int argc, char** argv)
-{
-    return corvane::startProgram(argc, argv);
-}
+int main(int argc, char** argv) { return corvane::startProgram(argc, argv); }

@@ -32,8 +32,7 @@ namespace {
 constexpr std::chrono::milliseconds kSizeRefusalDelay{100};
 
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::WindowTitleHint |
-                                         Qt::WindowSystemMenuHint |
-                                         Qt::WindowMinMaxButtonsHint |
+                                         Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                                          Qt::WindowCloseButtonHint;
 
 // The captions, the widest for its label first: at a size where one does not fit, that
@@ -59,11 +58,12 @@ QFont interfaceFont()
     for (int pixelSize = kLargestPixelSize; pixelSize >= kSmallestPixelSize; --pixelSize) {
         font.setPixelSize(pixelSize);
         const QFontMetrics metrics(font);
-        const bool allFit = std::all_of(
-            std::begin(kCaptionsByFit), std::end(kCaptionsByFit), [&](const ControlLayout* label) {
-                return metrics.horizontalAdvance(QString::fromUtf8(label->text)) <=
-                       label->rect.width();
-            });
+        const bool allFit =
+            std::all_of(std::begin(kCaptionsByFit), std::end(kCaptionsByFit),
+                        [&](const ControlLayout* label) {
+                            return metrics.horizontalAdvance(QString::fromUtf8(label->text)) <=
+                                   label->rect.width();
+                        });
         if (allFit)
             break;
     }
@@ -238,8 +238,7 @@ std::vector<QWidget*> MainWindow::tabOrder() const
 {
     std::vector<QWidget*> order;
     for (QWidget* control : tabCandidates()) {
-        if (control->isVisible() && control->isEnabled() &&
-            (control->focusPolicy() & Qt::TabFocus))
+        if (control->isVisible() && control->isEnabled() && (control->focusPolicy() & Qt::TabFocus))
             order.push_back(control);
     }
     return order;
@@ -335,8 +334,8 @@ void MainWindow::fitOuterSize()
         return;  // The window system keeps the frame.
     // Maximized, minimized or full screen, the window has the size that the window
     // manager gives it; the controls stay where they are, the rest shows the background.
-    if (!isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
-                                          Qt::WindowFullScreen)))
+    if (!isVisible() ||
+        (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
     // The window manager's frame is known only once the window is on the screen. The
     // client area takes what the frame leaves of the outer size, but always holds the
@@ -365,8 +364,8 @@ void MainWindow::fitOuterSize()
 
 void MainWindow::restoreOuterSize()
 {
-    if (isVisible() && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized |
-                                          Qt::WindowFullScreen)))
+    if (isVisible() &&
+        !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         placeFrameAt(m_framePosition);
 }
 

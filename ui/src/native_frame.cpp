@@ -3,10 +3,7 @@
 namespace corvane {
 
 // X11, Wayland, macOS, offscreen: the window keeps its size itself.
-bool hasNativeFixedFrame()
-{
-    return false;
-}
+bool hasNativeFixedFrame() { return false; }
 
 void fixFrameNatively(QWidget&, const QRect&) {}
 

@@ -33,8 +33,8 @@ void fixFrameNatively(QWidget& window, const QRect& frame)
     GetWindowRect(hwnd, &outer);
     GetClientRect(hwnd, &client);
     MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    const RECT around{outer.left - client.left, outer.top - client.top,
-                      outer.right - client.right, outer.bottom - client.bottom};
+    const RECT around{outer.left - client.left, outer.top - client.top, outer.right - client.right,
+                      outer.bottom - client.bottom};
     const qreal ratio = window.devicePixelRatioF();
     const auto inward = [ratio](LONG pixels) {
         return static_cast<int>(std::lround(static_cast<qreal>(pixels) / ratio));

@@ -34,8 +34,7 @@ TextWindow windowAround(QStringView text, qsizetype caret, WindowLimits limits)
 {
     const qsizetype length = text.size();
     caret = std::clamp<qsizetype>(caret, 0, length);
-    if (length <= limits.characters &&
-        text.count(QChar::ParagraphSeparator) <= limits.lineBreaks)
+    if (length <= limits.characters && text.count(QChar::ParagraphSeparator) <= limits.lineBreaks)
         return {{0, length}};
 
     const qsizetype reach = limits.characters / 2;

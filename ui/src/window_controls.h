@@ -17,8 +17,8 @@ enum class ControlKind { label, editBox, button };
 struct ControlLayout {
     const char* name;  // the object name, UTF-8
     ControlKind kind;
-    QRect rect;        // left, top, width, height, in the client area
-    const char* text;  // at start, UTF-8
+    QRect rect;                            // left, top, width, height, in the client area
+    const char* text;                      // at start, UTF-8
     InputMode mode = InputMode::readOnly;  // edit boxes only
     bool shown = true;
 };

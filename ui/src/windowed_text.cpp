@@ -59,8 +59,7 @@ void WindowedText::reset(QString text)
 void WindowedText::takeWindowText(QStringView windowText)
 {
     TextSpan& span = m_window.span;
-    m_state.text.replace(span.start, span.end - span.start, windowText.data(),
-                         windowText.size());
+    m_state.text.replace(span.start, span.end - span.start, windowText.data(), windowText.size());
     span.end = span.start + windowText.size();
 }
 
@@ -89,15 +88,14 @@ bool WindowedText::windowShouldMove(const WindowCaret& caret) const
     const qsizetype lineMargin = m_limits.lineBreaks / 8;
     const bool textBefore = m_window.span.start > 0;
     const bool textAfter = m_window.span.end < m_state.text.size();
-    const bool nearStart =
-        textBefore && (m_window.startAtLineBreaks ? caret.line < lineMargin
-                                                  : caret.position < margin);
+    const bool nearStart = textBefore && (m_window.startAtLineBreaks ? caret.line < lineMargin
+                                                                     : caret.position < margin);
     const bool nearEnd =
         textAfter && (m_window.endAtLineBreaks ? caret.lines - 1 - caret.line < lineMargin
                                                : caret.length - caret.position < margin);
     // Typing alone can make a window too long.
-    const bool overgrown = caret.length > 2 * m_limits.characters ||
-                           caret.lines - 1 > 2 * m_limits.lineBreaks;
+    const bool overgrown =
+        caret.length > 2 * m_limits.characters || caret.lines - 1 > 2 * m_limits.lineBreaks;
     return nearStart || nearEnd || overgrown;
 }
 

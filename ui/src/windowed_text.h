@@ -91,10 +91,10 @@ public:
     // Lays out the window again around the caret, the control's edits in the old window
     // (`windowEdited`) becoming one step to undo.
     void moveWindow(bool windowEdited);
-    // Selects from `anchor` to `caret` in the whole text, each taken into it. Inside the window the window
-    // stays and true is returned; otherwise the window is laid out around the caret
-    // (the control's edits in the old window, `windowEdited`, becoming one step to undo)
-    // and false is returned.
+    // Selects from `anchor` to `caret` in the whole text, each taken into it. Inside the window the
+    // window stays and true is returned; otherwise the window is laid out around the caret (the
+    // control's edits in the old window, `windowEdited`, becoming one step to undo) and false is
+    // returned.
     bool select(qsizetype anchor, qsizetype caret, bool windowEdited);
     // Replaces `span` by `with` as one step to undo (preceded by the control's edits in
     // the window, if `windowEdited`), caret after the new text, and lays out the window

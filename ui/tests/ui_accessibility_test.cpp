@@ -94,8 +94,8 @@ private slots:
         QAccessibleInterface* button = accessibleOf(window, "按钮1");
         QCOMPARE(button->role(), QAccessible::Button);
         QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8("开始计算"));
-        QVERIFY(button->actionInterface() &&
-                button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(button->actionInterface() && button->actionInterface()->actionNames().contains(
+                                                 QAccessibleActionInterface::pressAction()));
         QCOMPARE(accessibleOf(window, "标签10")->text(QAccessible::Name),
                  QString::fromUtf8("Corvane养老险计算器"));
         // The title bar stays empty, but a reader names the window after the program.
@@ -151,7 +151,8 @@ private slots:
         window.findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
 
         QCOMPARE(role, QAccessible::AlertMessage);
-        QVERIFY2(spoken.contains(QString::fromUtf8("100年也不能回本，歇歇吧！")), qPrintable(spoken));
+        QVERIFY2(spoken.contains(QString::fromUtf8("100年也不能回本，歇歇吧！")),
+                 qPrintable(spoken));
         QVERIFY(keyboardInside);
     }
 };

@@ -129,12 +129,11 @@ bool give(EditBox* target, CommandWay way, const char* name)
             QTest::keyClick(target, Qt::Key_Backspace);
             return true;
         }
-        const QKeySequence::StandardKey key =
-            command == u"select-all"  ? QKeySequence::SelectAll
-            : command == u"edit-copy" ? QKeySequence::Copy
-            : command == u"edit-cut"  ? QKeySequence::Cut
-            : command == u"edit-undo" ? QKeySequence::Undo
-                                      : QKeySequence::Redo;
+        const QKeySequence::StandardKey key = command == u"select-all"  ? QKeySequence::SelectAll
+                                              : command == u"edit-copy" ? QKeySequence::Copy
+                                              : command == u"edit-cut"  ? QKeySequence::Cut
+                                              : command == u"edit-undo" ? QKeySequence::Undo
+                                                                        : QKeySequence::Redo;
         QTest::keySequence(target, QKeySequence::keyBindings(key).constFirst());
         return true;
     }
@@ -354,10 +353,10 @@ void EditBoxTest::keysWithModifiersTypeJudgedText_data()
         << u8("编辑框1") << KeyPresses{altGrFullStop, altGrPlus} << u8("5");
     QTest::newRow("real: AltGr full stop kept, plus dropped")
         << u8("编辑框3") << KeyPresses{altGrFullStop, altGrPlus} << u8("5.");
-    QTest::newRow("integer: AltGr letter dropped") << u8("编辑框2") << KeyPresses{altGrEuro}
-                                                   << u8("5");
-    QTest::newRow("integer: AltGr digit kept") << u8("编辑框1") << KeyPresses{altGrSeven}
-                                               << u8("57");
+    QTest::newRow("integer: AltGr letter dropped")
+        << u8("编辑框2") << KeyPresses{altGrEuro} << u8("5");
+    QTest::newRow("integer: AltGr digit kept")
+        << u8("编辑框1") << KeyPresses{altGrSeven} << u8("57");
     QTest::newRow("integer: Alt letter dropped")
         << u8("编辑框1") << KeyPresses{{Qt::Key_A, Qt::AltModifier, u8("a")}} << u8("5");
     QTest::newRow("integer: Ctrl and keypad plus dropped")
@@ -367,7 +366,8 @@ void EditBoxTest::keysWithModifiersTypeJudgedText_data()
     // Windows) or letters (Qt Test).
     QTest::newRow("Ctrl+A, Ctrl+X as control characters")
         << u8("编辑框1")
-        << KeyPresses{{Qt::Key_A, ctrl, QString(QChar(0x01))}, {Qt::Key_X, ctrl, QString(QChar(0x18))}}
+        << KeyPresses{{Qt::Key_A, ctrl, QString(QChar(0x01))},
+                      {Qt::Key_X, ctrl, QString(QChar(0x18))}}
         << QString();
     QTest::newRow("Ctrl+A, Ctrl+X as letters")
         << u8("编辑框3") << KeyPresses{{Qt::Key_A, ctrl, u8("a")}, {Qt::Key_X, ctrl, u8("x")}}
@@ -429,8 +429,8 @@ void EditBoxTest::pasting_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("afterLeaving");
 
-    QTest::newRow("integer: wraps at 2^63") << u8("编辑框1") << u8("9223372036854775808")
-                                            << u8("-2147483648");
+    QTest::newRow("integer: wraps at 2^63")
+        << u8("编辑框1") << u8("9223372036854775808") << u8("-2147483648");
     QTest::newRow("integer: decimal part") << u8("编辑框1") << u8("12.9") << u8("12");
     QTest::newRow("integer: leading space") << u8("编辑框2") << u8(" 12") << u8("12");
     QTest::newRow("integer: full-width digits") << u8("编辑框1") << u8("１２") << QString();
@@ -493,8 +493,8 @@ void EditBoxTest::pasteAndDropTakeTextOnly_data()
     }
     QTest::newRow("read-only box, Ctrl+V, nothing on the clipboard")
         << u8("编辑框6") << WayIn::ctrlV << Offer::nothing << QString();
-    QTest::newRow("read-only box, drop, text") << u8("编辑框6") << WayIn::drop << Offer::plainText
-                                               << QString();
+    QTest::newRow("read-only box, drop, text")
+        << u8("编辑框6") << WayIn::drop << Offer::plainText << QString();
 }
 
 void EditBoxTest::pasteAndDropTakeTextOnly()
@@ -591,16 +591,16 @@ void EditBoxTest::leavingPutsCaretAtSelectionStart_data()
     QTest::addColumn<bool>("selectionKept");
     QTest::addColumn<bool>("wraps");  // the rewritten text takes more than one line
 
-    QTest::newRow("rewritten, caret inside") << u8("编辑框1") << u8("12-3") << 1 << 1 << u8("12")
-                                             << 1 << false << false;
-    QTest::newRow("rewritten, selection backwards") << u8("编辑框1") << u8("0070") << 3 << 1
-                                                    << u8("70") << 1 << false << false;
+    QTest::newRow("rewritten, caret inside")
+        << u8("编辑框1") << u8("12-3") << 1 << 1 << u8("12") << 1 << false << false;
+    QTest::newRow("rewritten, selection backwards")
+        << u8("编辑框1") << u8("0070") << 3 << 1 << u8("70") << 1 << false << false;
     QTest::newRow("rewritten, caret beyond the new end")
         << u8("编辑框3") << u8("24.931234") << 9 << 9 << u8("24.9312") << 7 << false << false;
-    QTest::newRow("rewritten to empty") << u8("编辑框2") << u8("-0") << 1 << 2 << QString() << 0
-                                        << false << false;
-    QTest::newRow("unchanged, selection left alone") << u8("编辑框4") << u8("2.8") << 1 << 3
-                                                     << u8("2.8") << 3 << true << false;
+    QTest::newRow("rewritten to empty")
+        << u8("编辑框2") << u8("-0") << 1 << 2 << QString() << 0 << false << false;
+    QTest::newRow("unchanged, selection left alone")
+        << u8("编辑框4") << u8("2.8") << 1 << 3 << u8("2.8") << 3 << true << false;
     // The caret lands on the second line; the box still shows the first.
     QTest::newRow("rewritten and wrapped, caret at the end")
         << u8("编辑框1") << u8("-3000000000") << 11 << 11 << u8("-2147483648") << 11 << false
@@ -702,7 +702,10 @@ void EditBoxTest::setBoxTextStoresTextAsGiven_data()
     QTest::newRow("read-only box, three lines") << u8("编辑框6") << QByteArray("1\r\n2\r\n3");
     QTest::newRow("hidden box, long text")
         << u8("编辑框8") << QByteArray("755*24.93+2.99671=18825.14710283 and more and more text");
-    QTest::newRow("no-break space kept") << u8("编辑框5") << QByteArray("1\xC2\xA0" "2");
+    QTest::newRow("no-break space kept") << u8("编辑框5")
+                                         << QByteArray(
+                                                "1\xC2\xA0"
+                                                "2");
 }
 
 void EditBoxTest::setBoxTextStoresTextAsGiven()
@@ -735,8 +738,8 @@ void EditBoxTest::hugePasteStaysUsable_data()
     for (int i = 0; i < n; ++i)
         fullWidth.append(QChar(0xFF10 + i % 10));
     QTest::newRow("full-width digits") << u8("编辑框4") << fullWidth << QString();
-    QTest::newRow("line breaks")
-        << u8("编辑框4") << u8("3.5") + QString(100'000, u'\n') << u8("3.5");
+    QTest::newRow("line breaks") << u8("编辑框4") << u8("3.5") + QString(100'000, u'\n')
+                                 << u8("3.5");
     QString mix = u8("-12.5e3 ");
     const QString pieces = u8("-12.5e3 ４２\u3000abc\n．x");
     for (int i = 0; mix.size() < n; ++i)
@@ -986,8 +989,10 @@ void EditBoxTest::doubleClickSelectsRun_data()
     const QString total = u8("18822.2");
     QTest::newRow("共领取金额, on a digit before the full stop")
         << u8("编辑框6") << total << qsizetype(1) << total;
-    QTest::newRow("共领取金额, on the full stop") << u8("编辑框6") << total << qsizetype(5) << total;
-    QTest::newRow("共领取金额, on the last digit") << u8("编辑框6") << total << qsizetype(6) << total;
+    QTest::newRow("共领取金额, on the full stop")
+        << u8("编辑框6") << total << qsizetype(5) << total;
+    QTest::newRow("共领取金额, on the last digit")
+        << u8("编辑框6") << total << qsizetype(6) << total;
     QTest::newRow("剩余金额, an infinity")
         << u8("编辑框7") << u8("-1.#INF") << qsizetype(3) << u8("-1.#INF");
     QTest::newRow("回本时间, Chinese characters")
@@ -995,7 +1000,8 @@ void EditBoxTest::doubleClickSelectsRun_data()
     const QString equation = u8("755*24.93+2.99671=18825.14710283");
     QTest::newRow("a long figure wrapped over lines")
         << u8("编辑框6") << equation << qsizetype(4) << equation;
-    QTest::newRow("an input box, 24.93") << u8("编辑框3") << u8("24.93") << qsizetype(0) << u8("24.93");
+    QTest::newRow("an input box, 24.93")
+        << u8("编辑框3") << u8("24.93") << qsizetype(0) << u8("24.93");
     QTest::newRow("an input box, a real value written with an exponent")
         << u8("编辑框4") << u8("1e-007") << qsizetype(2) << u8("1e-007");
     // Pasted texts: white space ends a run.
@@ -1037,12 +1043,11 @@ void EditBoxTest::doubleClickInLongTextSelectsRun_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("caret");  // where the window is laid out
-    QTest::addColumn<TextSpan>("run");  // the run around the caret, in the whole text
+    QTest::addColumn<TextSpan>("run");     // the run around the caret, in the whole text
 
     const QString ones(50'000, u'1');
     QTest::newRow("a figure inside the window")
-        << ones + u8("\r\n18822.2\r\n") + ones << qsizetype(50'001)
-        << TextSpan{50'001, 50'008};
+        << ones + u8("\r\n18822.2\r\n") + ones << qsizetype(50'001) << TextSpan{50'001, 50'008};
     QString digits;
     for (int i = 0; i < 100'000; ++i)
         digits.append(QChar(u'0' + i % 10));

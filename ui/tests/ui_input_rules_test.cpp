@@ -88,18 +88,21 @@ void InputRulesTest::filterTypedText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
 
-    QTest::newRow("all kept") << InputMode::realInput << QStringLiteral("-1.5") << QStringLiteral("-1.5");
+    QTest::newRow("all kept") << InputMode::realInput << QStringLiteral("-1.5")
+                              << QStringLiteral("-1.5");
     QTest::newRow("full stop dropped in an integer box")
         << InputMode::integerInput << QStringLiteral("-1.5") << QStringLiteral("-15");
     QTest::newRow("full-width digits of an input method")
         << InputMode::integerInput << QStringLiteral("１２") << QString();
     QTest::newRow("mixed widths") << InputMode::realInput << QStringLiteral("1２.3４")
                                   << QStringLiteral("1.3");
-    QTest::newRow("surrogate pair dropped whole")
-        << InputMode::integerInput << QString::fromUtf8("7\xF0\x9F\x98\x80" "8")
-        << QStringLiteral("78");
-    QTest::newRow("control character kept") << InputMode::integerInput << QStringLiteral("\b")
-                                            << QStringLiteral("\b");
+    QTest::newRow("surrogate pair dropped whole") << InputMode::integerInput
+                                                  << QString::fromUtf8(
+                                                         "7\xF0\x9F\x98\x80"
+                                                         "8")
+                                                  << QStringLiteral("78");
+    QTest::newRow("control character kept")
+        << InputMode::integerInput << QStringLiteral("\b") << QStringLiteral("\b");
     QTest::newRow("empty") << InputMode::realInput << QString() << QString();
 }
 
@@ -174,7 +177,8 @@ void InputRulesTest::normalizeInput_data()
 
     QTest::newRow("read-only: never rewritten")
         << InputMode::readOnly << QByteArray("007\r\nx") << QByteArray("007\r\nx");
-    QTest::newRow("read-only: zero stays") << InputMode::readOnly << QByteArray("0") << QByteArray("0");
+    QTest::newRow("read-only: zero stays")
+        << InputMode::readOnly << QByteArray("0") << QByteArray("0");
 }
 
 void InputRulesTest::normalizeInput()

@@ -111,8 +111,8 @@ void MainWindowTest::window()
                          m_window->geometry().top() - m_window->frameGeometry().top(),
                          m_window->frameGeometry().right() - m_window->geometry().right(),
                          m_window->frameGeometry().bottom() - m_window->geometry().bottom());
-    QCOMPARE(m_window->size(), QSize(407 - frame.left() - frame.right(),
-                                     314 - frame.top() - frame.bottom()));
+    QCOMPARE(m_window->size(),
+             QSize(407 - frame.left() - frame.right(), 314 - frame.top() - frame.bottom()));
     QVERIFY(m_window->width() >= 392 && m_window->height() >= 272);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QCOMPARE(m_window->frameGeometry().topLeft(),
@@ -121,9 +121,9 @@ void MainWindowTest::window()
     QCOMPARE(m_window->windowTitle(), QString());
     const Qt::WindowFlags flags = m_window->windowFlags();
     QVERIFY(flags.testFlag(Qt::Window));
-    for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
-                                      Qt::WindowMinimizeButtonHint,
-                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+    for (const Qt::WindowType hint :
+         {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+          Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
         QVERIFY(flags.testFlag(hint));
     QVERIFY(!flags.testFlag(Qt::WindowStaysOnTopHint));
     const QIcon icon = m_window->windowIcon();
@@ -170,8 +170,9 @@ void MainWindowTest::maximizeAndRestore()
     // The extra space shows the background colour.
     const QImage picture = m_window->grab().toImage();
     const QColor background = picture.pixelColor(200, 222);
-    for (const QPoint& spot : {QPoint(picture.width() - 5, 10), QPoint(picture.width() - 5,
-                               picture.height() - 5), QPoint(10, picture.height() - 5)})
+    for (const QPoint& spot :
+         {QPoint(picture.width() - 5, 10), QPoint(picture.width() - 5, picture.height() - 5),
+          QPoint(10, picture.height() - 5)})
         QCOMPARE(picture.pixelColor(spot), background);
 
     m_window->showNormal();
@@ -313,7 +314,10 @@ void MainWindowTest::controls()
         // One whole line of text is in view, starting at the top left.
         const QRect caret = edit->cursorRect();
         QVERIFY2(edit->viewport()->rect().contains(caret), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                     .arg(caret.x()).arg(caret.y()).arg(caret.width()).arg(caret.height())));
+                                                                          .arg(caret.x())
+                                                                          .arg(caret.y())
+                                                                          .arg(caret.width())
+                                                                          .arg(caret.height())));
         QVERIFY(caret.height() >= metrics.height());
         QCOMPARE(edit->caretPosition(), 0);
         QVERIFY(!edit->hasSelection());
@@ -333,12 +337,12 @@ void MainWindowTest::tabOrder_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QStringList>("visited");
 
-    const QStringList forward = {u8("编辑框1"), u8("编辑框2"), u8("编辑框3"), u8("编辑框4"),
-                                 u8("编辑框5"), u8("编辑框6"), u8("编辑框7"), u8("按钮1"),
-                                 u8("编辑框1")};
-    QStringList backward = {u8("编辑框7"), u8("编辑框6"), u8("编辑框5"), u8("编辑框4"),
-                            u8("编辑框3"), u8("编辑框2"), u8("编辑框1"), u8("按钮1"),
-                            u8("编辑框7")};
+    const QStringList forward = {u8("编辑框1"), u8("编辑框2"), u8("编辑框3"),
+                                 u8("编辑框4"), u8("编辑框5"), u8("编辑框6"),
+                                 u8("编辑框7"), u8("按钮1"),   u8("编辑框1")};
+    QStringList backward = {u8("编辑框7"), u8("编辑框6"), u8("编辑框5"),
+                            u8("编辑框4"), u8("编辑框3"), u8("编辑框2"),
+                            u8("编辑框1"), u8("按钮1"),   u8("编辑框7")};
     QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << forward;
     QTest::newRow("Shift+Tab") << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << backward;
     // What X11 delivers for Shift+Tab.
@@ -446,12 +450,18 @@ void MainWindowTest::keysWithModifiersAreLeftToControls_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
 
-    QTest::newRow("Shift+Esc in a box") << u8("编辑框1") << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
-    QTest::newRow("Ctrl+Esc on the button") << u8("按钮1") << int(Qt::Key_Escape) << int(Qt::ControlModifier);
-    QTest::newRow("Alt+Esc in a read-only box") << u8("编辑框6") << int(Qt::Key_Escape) << int(Qt::AltModifier);
-    QTest::newRow("Ctrl+Tab in a box") << u8("编辑框2") << int(Qt::Key_Tab) << int(Qt::ControlModifier);
-    QTest::newRow("Alt+Tab on the button") << u8("按钮1") << int(Qt::Key_Tab) << int(Qt::AltModifier);
-    QTest::newRow("Ctrl+Return on the button") << u8("按钮1") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+    QTest::newRow("Shift+Esc in a box")
+        << u8("编辑框1") << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Esc on the button")
+        << u8("按钮1") << int(Qt::Key_Escape) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+Esc in a read-only box")
+        << u8("编辑框6") << int(Qt::Key_Escape) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Tab in a box")
+        << u8("编辑框2") << int(Qt::Key_Tab) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+Tab on the button")
+        << u8("按钮1") << int(Qt::Key_Tab) << int(Qt::AltModifier);
+    QTest::newRow("Ctrl+Return on the button")
+        << u8("按钮1") << int(Qt::Key_Return) << int(Qt::ControlModifier);
 }
 
 void MainWindowTest::keysWithModifiersAreLeftToControls()
@@ -487,19 +497,19 @@ void MainWindowTest::spaceAtStartComputesDefaults()
 
 void MainWindowTest::click_data()
 {
-    QTest::addColumn<QStringList>("inputs");  // typed into 编辑框1..4; a null text: untouched
+    QTest::addColumn<QStringList>("inputs");   // typed into 编辑框1..4; a null text: untouched
     QTest::addColumn<QStringList>("results");  // 编辑框6, 编辑框7, 编辑框5, 编辑框8
     QTest::addColumn<bool>("noticeDue");
 
     const QString untouched;
     const QStringList defaults = {u8("18822.2"), u8("2.99671"), u8("62年11月"),
                                   u8("755*24.93+2.99671=18825.14710283")};
-    QTest::newRow("texts at start") << QStringList{untouched, untouched, untouched, untouched}
-                                    << defaults << false;
+    QTest::newRow("texts at start")
+        << QStringList{untouched, untouched, untouched, untouched} << defaults << false;
     // The box last typed into is left by the press on the button, and so rewritten,
     // before the calculation reads it.
-    QTest::newRow("edited, same values") << QStringList{u8("01000"), u8("010"), u8("24.930"), u8("2.80")}
-                                         << defaults << false;
+    QTest::newRow("edited, same values")
+        << QStringList{u8("01000"), u8("010"), u8("24.930"), u8("2.80")} << defaults << false;
     QTest::newRow("edited: payout 50, 19 years")
         << QStringList{untouched, untouched, u8("50"), untouched}
         << QStringList{u8("11400"), u8("21.9709"), u8("19年"), u8("228*50+21.9709=11421.97088623")}
@@ -516,19 +526,20 @@ void MainWindowTest::click_data()
         << QStringList{u8("99950"), u8("50"), u8("166年7月"), u8("1999*50+50=100000")} << false;
     QTest::newRow("101 years, below the payout after the last one")
         << QStringList{untouched, u8("101"), u8("100"), untouched}
-        << QStringList{u8("121200"), u8("-104632"), u8("101年"), u8("1212*100+-104632=16568.3515625")}
+        << QStringList{u8("121200"), u8("-104632"), u8("101年"),
+                       u8("1212*100+-104632=16568.3515625")}
         << false;
     QTest::newRow("120 years, no interest")
         << QStringList{untouched, u8("120"), untouched, QString("")}
-        << QStringList{u8("119988"), u8("13.239"), u8("401年1月"), u8("4813*24.93+13.239=120001.3327866")}
+        << QStringList{u8("119988"), u8("13.239"), u8("401年1月"),
+                       u8("4813*24.93+13.239=120001.3327866")}
         << false;
     QTest::newRow("payout zero: the notice")
         << QStringList{untouched, untouched, u8("0"), untouched}
         << QStringList{u8("0"), u8("144994"), u8("100年"), u8("1200*0+144994=144994.328125")}
         << true;
     QTest::newRow("all empty") << QStringList{QString(""), QString(""), QString(""), QString("")}
-                               << QStringList{u8("0"), u8("0"), u8("0年"), u8("0*0+0=0")}
-                               << false;
+                               << QStringList{u8("0"), u8("0"), u8("0年"), u8("0*0+0=0")} << false;
 }
 
 void MainWindowTest::click()
@@ -591,8 +602,8 @@ void MainWindowTest::notice()
     QCOMPARE(catcher.outputsWhileOpen, QStringList({"", "", "", ""}));
 
     // Once dismissed: the results, the window active again, the button usable again.
-    QCOMPARE(outputs(), QStringList({u8("0"), u8("144994"), u8("100年"),
-                                     u8("1200*0+144994=144994.328125")}));
+    QCOMPARE(outputs(),
+             QStringList({u8("0"), u8("144994"), u8("100年"), u8("1200*0+144994=144994.328125")}));
     QTRY_VERIFY(m_window->isActiveWindow());
     QVERIFY(m_window->isVisible());
     QCOMPARE(clicks.count(), 1);

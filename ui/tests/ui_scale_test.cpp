@@ -97,24 +97,31 @@ private slots:
     // at the factor: the ink stays inside the label's own rectangle, so nothing is cut off.
     void captionsFit()
     {
-        for (const char* name : {"标签10", "标签1", "标签7", "标签3", "标签6", "标签2", "标签5", "标签4"}) {
+        for (const char* name :
+             {"标签10", "标签1", "标签7", "标签3", "标签6", "标签2", "标签5", "标签4"}) {
             auto* label = m_window.findChild<QLabel*>(QString::fromUtf8(name));
             QVERIFY(label);
             const QRect ink = unclippedInk(*label, m_factor);
             QVERIFY2(!ink.isEmpty(), name);
             const QSize device = (QSizeF(label->size()) * m_factor).toSize();
-            QVERIFY2(ink.right() < device.width() && ink.bottom() < device.height() && ink.top() >= 0,
+            QVERIFY2(ink.right() < device.width() && ink.bottom() < device.height() &&
+                         ink.top() >= 0,
                      qPrintable(QStringLiteral("%1 \"%2\": ink %3,%4 to %5,%6 in %7x%8")
                                     .arg(QString::fromUtf8(name), label->text())
-                                    .arg(ink.left()).arg(ink.top()).arg(ink.right()).arg(ink.bottom())
-                                    .arg(device.width()).arg(device.height())));
+                                    .arg(ink.left())
+                                    .arg(ink.top())
+                                    .arg(ink.right())
+                                    .arg(ink.bottom())
+                                    .arg(device.width())
+                                    .arg(device.height())));
         }
     }
 
     // The results of the defaults stay on one line that fits the box's width and height.
     void resultsFit()
     {
-        for (const char* name : {"编辑框5", "编辑框6", "编辑框7", "编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
+        for (const char* name :
+             {"编辑框5", "编辑框6", "编辑框7", "编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
             auto* box = m_window.findChild<EditBox*>(QString::fromUtf8(name));
             QVERIFY(box);
             const QTextBlock block = box->shownDocument().firstBlock();
@@ -124,11 +131,15 @@ private slots:
             const QRectF line = box->shownDocument().documentLayout()->blockBoundingRect(block);
             const QTextLine first = layout->lineAt(0);
             QVERIFY2(first.naturalTextWidth() <= box->viewport()->width(),
-                     qPrintable(QStringLiteral("%1: %2 wide in %3").arg(QString::fromUtf8(name))
-                                    .arg(first.naturalTextWidth()).arg(box->viewport()->width())));
+                     qPrintable(QStringLiteral("%1: %2 wide in %3")
+                                    .arg(QString::fromUtf8(name))
+                                    .arg(first.naturalTextWidth())
+                                    .arg(box->viewport()->width())));
             QVERIFY2(line.height() <= box->viewport()->height(),
-                     qPrintable(QStringLiteral("%1: %2 high in %3").arg(QString::fromUtf8(name))
-                                    .arg(line.height()).arg(box->viewport()->height())));
+                     qPrintable(QStringLiteral("%1: %2 high in %3")
+                                    .arg(QString::fromUtf8(name))
+                                    .arg(line.height())
+                                    .arg(box->viewport()->height())));
         }
     }
 

@@ -86,8 +86,7 @@ void WindowedTextTest::show_data()
         << QStringLiteral("12.5") << qsizetype(1) << qsizetype(3) << TextSpan{0, 4} << false
         << QStringLiteral("2.");
     QTest::newRow("long text: the window around the caret")
-        << digits() << qsizetype(600) << qsizetype(600) << TextSpan{550, 650} << false
-        << QString();
+        << digits() << qsizetype(600) << qsizetype(600) << TextSpan{550, 650} << false << QString();
     QTest::newRow("selection inside the window")
         << digits() << qsizetype(600) << qsizetype(640) << TextSpan{550, 650} << false
         << digits().mid(600, 40);
@@ -97,9 +96,8 @@ void WindowedTextTest::show_data()
     QTest::newRow("anchor beyond the window's start")
         << digits() << qsizetype(600) << qsizetype(0) << TextSpan{550, 650} << true
         << digits().left(600);
-    QTest::newRow("anchor beyond the window's end")
-        << digits() << qsizetype(10) << qsizetype(1000) << TextSpan{0, 60} << true
-        << digits().mid(10);
+    QTest::newRow("anchor beyond the window's end") << digits() << qsizetype(10) << qsizetype(1000)
+                                                    << TextSpan{0, 60} << true << digits().mid(10);
 }
 
 void WindowedTextTest::show()
@@ -135,8 +133,8 @@ void WindowedTextTest::controlEditsReachTheWholeText_data()
     QTest::addColumn<QString>("whole");
 
     const QString d = digits();
-    QTest::newRow("short text, typed into") << QStringLiteral("12") << qsizetype(2)
-                                            << QStringLiteral("125") << QStringLiteral("125");
+    QTest::newRow("short text, typed into")
+        << QStringLiteral("12") << qsizetype(2) << QStringLiteral("125") << QStringLiteral("125");
     QTest::newRow("long text, a digit typed at the caret")
         << d << qsizetype(600) << d.mid(550, 50) + u'x' + d.mid(600, 50)
         << d.left(600) + u'x' + d.mid(600);
@@ -221,19 +219,15 @@ void WindowedTextTest::windowShouldMove_data()
     // [550, 650): 100 characters, one paragraph; an eighth of the limit is 12.
     const QString d = digits();
     QTest::newRow("in the middle") << d << qsizetype(600) << WindowCaret{50, 100, 0, 1} << false;
-    QTest::newRow("12 from the start") << d << qsizetype(600) << WindowCaret{12, 100, 0, 1}
-                                       << false;
-    QTest::newRow("11 from the start") << d << qsizetype(600) << WindowCaret{11, 100, 0, 1}
-                                       << true;
-    QTest::newRow("12 from the end") << d << qsizetype(600) << WindowCaret{88, 100, 0, 1}
-                                     << false;
-    QTest::newRow("11 from the end") << d << qsizetype(600) << WindowCaret{89, 100, 0, 1}
-                                     << true;
+    QTest::newRow("12 from the start")
+        << d << qsizetype(600) << WindowCaret{12, 100, 0, 1} << false;
+    QTest::newRow("11 from the start") << d << qsizetype(600) << WindowCaret{11, 100, 0, 1} << true;
+    QTest::newRow("12 from the end") << d << qsizetype(600) << WindowCaret{88, 100, 0, 1} << false;
+    QTest::newRow("11 from the end") << d << qsizetype(600) << WindowCaret{89, 100, 0, 1} << true;
     // Nothing before [0, 50): its start is the text's own.
-    QTest::newRow("at the text's start") << d << qsizetype(0) << WindowCaret{0, 50, 0, 1}
-                                         << false;
-    QTest::newRow("at the text's end") << d << qsizetype(1000) << WindowCaret{50, 50, 0, 1}
-                                       << false;
+    QTest::newRow("at the text's start") << d << qsizetype(0) << WindowCaret{0, 50, 0, 1} << false;
+    QTest::newRow("at the text's end")
+        << d << qsizetype(1000) << WindowCaret{50, 50, 0, 1} << false;
     QTest::newRow("typing made it over twice the characters")
         << d << qsizetype(600) << WindowCaret{50, 201, 0, 1} << true;
     QTest::newRow("twice the characters is not over")
@@ -247,12 +241,12 @@ void WindowedTextTest::windowShouldMove_data()
     QString lines;
     for (int i = 0; i < 20; ++i)
         lines += QStringLiteral("12") + kBreak;
-    QTest::newRow("line-break edges, first line") << lines << qsizetype(30)
-                                                  << WindowCaret{5, 32, 0, 11} << true;
+    QTest::newRow("line-break edges, first line")
+        << lines << qsizetype(30) << WindowCaret{5, 32, 0, 11} << true;
     QTest::newRow("line-break edges, second line, one character in")
         << lines << qsizetype(30) << WindowCaret{1, 32, 1, 11} << false;
-    QTest::newRow("line-break edges, last line") << lines << qsizetype(30)
-                                                 << WindowCaret{31, 32, 10, 11} << true;
+    QTest::newRow("line-break edges, last line")
+        << lines << qsizetype(30) << WindowCaret{31, 32, 10, 11} << true;
     QTest::newRow("line-break edges, last but one line, at its end")
         << lines << qsizetype(30) << WindowCaret{30, 32, 9, 11} << false;
 }
@@ -287,9 +281,9 @@ void WindowedTextTest::select_data()
                                    << TextSpan{550, 650} << true;
     QTest::newRow("everything") << qsizetype(0) << qsizetype(1000) << TextSpan{0, 1000} << false
                                 << TextSpan{950, 1000} << true;
-    QTest::newRow("beyond the text: its ends") << qsizetype(-5) << qsizetype(1200)
-                                               << TextSpan{0, 1000} << false
-                                               << TextSpan{950, 1000} << true;
+    QTest::newRow("beyond the text: its ends")
+        << qsizetype(-5) << qsizetype(1200) << TextSpan{0, 1000} << false << TextSpan{950, 1000}
+        << true;
 }
 
 void WindowedTextTest::select()
@@ -460,15 +454,15 @@ void WindowedTextTest::runAt_data()
     const QString d = digits();
     QTest::newRow("short text") << QStringLiteral("ab 18822.2 c") << qsizetype(0) << qsizetype(5)
                                 << TextSpan{3, 10};
-    QTest::newRow("beyond both edges") << d << qsizetype(600) << qsizetype(600)
-                                       << TextSpan{0, 1000};
+    QTest::newRow("beyond both edges")
+        << d << qsizetype(600) << qsizetype(600) << TextSpan{0, 1000};
     const QString spaced = d.left(520) + u' ' + d.mid(521, 159) + u' ' + d.mid(681);
     QTest::newRow("beyond the window's end")
         << spaced << qsizetype(560) << qsizetype(560) << TextSpan{521, 680};
     QTest::newRow("a position before the window is taken to its start")
         << spaced << qsizetype(600) << qsizetype(100) << TextSpan{521, 680};
-    QTest::newRow("in white space") << QStringLiteral("ab  c") << qsizetype(0) << qsizetype(3)
-                                    << TextSpan{3, 3};
+    QTest::newRow("in white space")
+        << QStringLiteral("ab  c") << qsizetype(0) << qsizetype(3) << TextSpan{3, 3};
 }
 
 void WindowedTextTest::runAt()

@@ -33,7 +33,8 @@ enum class Dismissal { okButton, enterKey, escapeKey, closeBox };
 // dismisses it.
 class NoticeCatcher : public QObject {
 public:
-    NoticeCatcher(MainWindow& window, Dismissal dismissal) : m_window(window), m_dismissal(dismissal)
+    NoticeCatcher(MainWindow& window, Dismissal dismissal)
+        : m_window(window), m_dismissal(dismissal)
     {
         m_timer.setInterval(0);
         connect(&m_timer, &QTimer::timeout, this, &NoticeCatcher::look);
@@ -88,8 +89,9 @@ private:
         if (tryMinimizing) {
             // As by a minimize button that the window manager adds all the same.
             notice->showMinimized();
-            shownAgainAfterMinimizing = QTest::qWaitFor(
-                [&] { return notice->isVisible() && !notice->isMinimized(); }, 2000);
+            shownAgainAfterMinimizing =
+                QTest::qWaitFor([&] { return notice->isVisible() && !notice->isMinimized(); },
+                                2000);
         }
 
         switch (m_dismissal) {

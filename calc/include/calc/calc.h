@@ -108,11 +108,11 @@ std::string normalizeRealInput(std::string_view text);
 inline constexpr std::string_view kNoticeText = "100年也不能回本，歇歇吧！";
 
 struct BreakEvenResult {
-    std::string totalReceived;   // for 编辑框6: what the policy has paid by then (Single rule)
-    std::string balance;         // for 编辑框7: what is left in the deposit (Single rule)
-    std::string breakEvenTime;   // for 编辑框5: "62年11月", "19年", "100年"
-    std::string checkEquation;   // for 编辑框8: "755*24.93+2.99671=18825.14710283"
-    bool noticeDue = false;      // the hundred-year notice (kNoticeText) is to be shown
+    std::string totalReceived;  // for 编辑框6: what the policy has paid by then (Single rule)
+    std::string balance;        // for 编辑框7: what is left in the deposit (Single rule)
+    std::string breakEvenTime;  // for 编辑框5: "62年11月", "19年", "100年"
+    std::string checkEquation;  // for 编辑框8: "755*24.93+2.99671=18825.14710283"
+    bool noticeDue = false;     // the hundred-year notice (kNoticeText) is to be shown
 };
 
 // Runs the deposit month by month on the four input texts (yearly premium and payment
@@ -152,7 +152,7 @@ struct AccountMonths {
     std::int64_t lastMonth;  // the last month this entry covers
     std::int64_t months;     // how many months it covers: 1, or a run taken at once
     AccountPhase phase;
-    float balance;           // the balance at the end of lastMonth
+    float balance;  // the balance at the end of lastMonth
 };
 
 // runBreakEven, telling `observer` about every month in order, each entry's lastMonth being

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "float_bits.h"
-#include "check_equation.h"
+#include "counted_run.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -310,15 +310,7 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const float payout = calc::textToSingle(row.payout);
-        const plain::Stepped expected =
-            plain::stepEveryMonth(calc::textToInteger(row.premium), calc::textToInteger(row.years),
-                                  payout, calc::textToSingle(row.rate));
-        const auto r = calc::runBreakEven(row.premium, row.years, row.payout, row.rate);
-        EXPECT_EQ(r.balance, calc::singleToText(expected.balance))
-            << "balance bits " << bitsOf(expected.balance);
-        EXPECT_EQ(r.checkEquation, equationOf(expected, payout));
-        EXPECT_EQ(r.noticeDue, expected.notice);
+        expectSameAsCounting(row.premium, row.years, row.payout, row.rate);
     }
 }
 

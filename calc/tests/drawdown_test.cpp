@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "check_equation.h"
+#include "counted_run.h"
 #include "float_bits.h"
 #include "plain_month.h"
 

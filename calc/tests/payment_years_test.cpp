@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "check_equation.h"
+#include "counted_run.h"
 #include "float_bits.h"
 #include "plain_month.h"
 
@@ -93,16 +93,7 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const float payout = calc::textToSingle(row.payout);
-        const plain::Stepped expected =
-            plain::stepEveryMonth(calc::textToInteger(row.premium), calc::textToInteger(row.years),
-                                  payout, calc::textToSingle(row.rate), 400'000'000);
-        ASSERT_TRUE(expected.finished);
-        const auto r = calc::runBreakEven(row.premium, row.years, row.payout, row.rate);
-        EXPECT_EQ(r.balance, calc::singleToText(expected.balance))
-            << "balance bits " << bitsOf(expected.balance);
-        EXPECT_EQ(r.checkEquation, equationOf(expected, payout));
-        EXPECT_EQ(r.noticeDue, expected.notice);
+        expectSameAsCounting(row.premium, row.years, row.payout, row.rate, 400'000'000);
     }
 }
 

@@ -8,6 +8,10 @@
 #   stop_x_session                         stops openbox and Xvfb
 #   wait_until SECONDS COMMAND...          polls every 0.1 s until COMMAND succeeds
 #   outer_geometry WINDOW                  WIDTHxHEIGHT+X+Y of the window with its frame
+#   use_private_home WORKDIR               HOME and the XDG folders inside WORKDIR, the C
+#                                          locale with UTF-8, no Qt platform or scale set
+#   show_session_logs WORKDIR              prints what Xvfb, openbox and the program
+#                                          (WORKDIR/app.log) wrote, for a failure report
 
 xvfb_pid='' wm_pid='' app_pid='' x_session_work=''
 
@@ -79,4 +83,22 @@ outer_geometry() {
     width=$(awk '/Width:/ {print $NF}' <<<"$info")
     height=$(awk '/Height:/ {print $NF}' <<<"$info")
     echo "$(( width + left + right ))x$(( height + top + bottom ))+$(( x - left ))+$(( y - top ))"
+}
+
+use_private_home() {
+    mkdir -p "$1/home"
+    export HOME="$1/home"
+    export XDG_CONFIG_HOME="$1/home/.config" XDG_CACHE_HOME="$1/home/.cache"
+    export LC_ALL=C.UTF-8
+    unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+}
+
+show_session_logs() {
+    local log
+    for log in xvfb openbox app; do
+        if [[ -s $1/$log.log ]]; then
+            echo "--- $log's output:"
+            cat "$1/$log.log"
+        fi
+    done
 }

@@ -37,22 +37,12 @@ fail() {
         import -window root "$PWD/e2e_failure.png" 2>/dev/null &&
             echo "the screen at the failure: $PWD/e2e_failure.png"
     fi
-    local log
-    for log in xvfb openbox app; do
-        if [[ -s $work/$log.log ]]; then
-            echo "--- $log's output:"
-            cat "$work/$log.log"
-        fi
-    done
+    show_session_logs "$work"
     exit 1
 }
 
 # --- The X server and the window manager, in a home of their own.
-mkdir -p "$work/home"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+use_private_home "$work"
 start_x_session "$work" "${screen_width}x${screen_height}" 2>&1 || fail "no X session"
 
 # --- The program.

@@ -47,22 +47,12 @@ fail() {
         import -window root "$shots/wine_${mode}_failure.png" 2>/dev/null &&
             echo "the screen at the failure: $shots/wine_${mode}_failure.png"
     fi
-    local log
-    for log in xvfb openbox app; do
-        if [[ -s $work/$log.log ]]; then
-            echo "--- $log's output:"
-            cat "$work/$log.log"
-        fi
-    done
+    show_session_logs "$work"
     exit 1
 }
 
 # --- The X server and the window manager, in a home of their own; wine's prefix.
-mkdir -p "$work/home"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-export LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+use_private_home "$work"
 if [[ $mode == x11 ]]; then
     use_wine_prefix "$wine" "$prefix" || fail "no wine prefix"
     start_x_session "$work" "${desktop_width}x${desktop_height}" 2>&1 || fail "no X session"

@@ -98,8 +98,7 @@ WholeNumberStep::WholeNumberStep(std::int64_t factorOffset, const PayoutParts& p
     const U128 high{cHigh < 0 ? ~std::uint64_t{0} : 0, static_cast<std::uint64_t>(cHigh)};
     m_c = shiftLeft(high, 32) + U128{0, static_cast<std::uint64_t>(cLow)};
     m_aNegative = factorOffset < 0;
-    m_aMagnitude = m_aNegative ? 0 - static_cast<std::uint64_t>(factorOffset)
-                               : static_cast<std::uint64_t>(factorOffset);
+    m_aMagnitude = magnitudeOf(factorOffset);
     m_usable = true;
 }
 
@@ -287,17 +286,7 @@ std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, st
         }
         if (months >= monthsLimit) return months;
     }
-    // D = s A in 128-bit two's complement.
-    auto product = [this](std::int64_t step) {
-        const std::uint64_t magnitude =
-            step < 0 ? 0 - static_cast<std::uint64_t>(step) : static_cast<std::uint64_t>(step);
-        const std::uint64_t factor = m_factorOffset < 0
-                                         ? 0 - static_cast<std::uint64_t>(m_factorOffset)
-                                         : static_cast<std::uint64_t>(m_factorOffset);
-        const U128 d = multiplyWide(magnitude, factor);
-        return (step < 0) != (m_factorOffset < 0) ? U128{~d.hi, ~d.lo} + U128{0, 1} : d;
-    };
-    U128 d = product(s);
+    U128 d = multiplySigned(s, m_factorOffset);  // D = s A
     while (months < monthsLimit) {
         const std::int64_t target = m + s;
         if (nearHalf(r) || target <= cellLow || target >= cellHigh) break;
@@ -309,7 +298,7 @@ std::int64_t WholeNumberMonths::decliningMonths(const WholeNumberStep& month, st
         if (change != 0) {
             s += change;
             if (s == 0) break;
-            d = product(s);
+            d = multiplySigned(s, m_factorOffset);
         }
     }
     return months;
@@ -367,10 +356,7 @@ std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit
     yearStep = position - m;
     if (yearsLimit == 1 || yearStep == 0 || m_factorOffset == 0) return 1;
     // |D| = |Y A|, below 2^64 for a fraction to keep its step for a year at all.
-    const auto magnitude = [](std::int64_t v) {
-        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    };
-    const U128 drift = multiplyWide(magnitude(yearStep), magnitude(m_factorOffset));
+    const U128 drift = multiplyWide(magnitudeOf(yearStep), magnitudeOf(m_factorOffset));
     if (drift.hi != 0) return 1;
     const bool rising = (yearStep > 0) == (m_factorOffset > 0);
     constexpr std::uint64_t kMargin = WholeNumberStep::kMargin;
@@ -383,7 +369,7 @@ std::int64_t WholeNumberYears::yearsFrom(std::int64_t m, std::int64_t yearsLimit
     further = std::min(further, room / drift.lo);
     const std::uint64_t cellRoom = yearStep > 0 ? static_cast<std::uint64_t>(cellHigh - 1 - highest)
                                                 : static_cast<std::uint64_t>(lowest - cellLow - 1);
-    further = std::min(further, cellRoom / magnitude(yearStep));
+    further = std::min(further, cellRoom / magnitudeOf(yearStep));
     return static_cast<std::int64_t>(further) + 1;
 }
 

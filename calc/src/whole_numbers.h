@@ -82,9 +82,9 @@ private:
     // 3. m A + C (m >= 0) as whole 2^64 + fraction, 0 <= fraction < 2^64: the 128-bit sum in
     // two's complement, whose high word is the whole part.
     void parts(std::int64_t m, std::int64_t& whole, std::uint64_t& fraction) const {
-        U128 product = multiplyWide(static_cast<std::uint64_t>(m), m_aMagnitude);
-        if (m_aNegative) product = U128{~product.hi, ~product.lo} + U128{0, 1};
-        const U128 sum = product + m_c;
+        // |A| and its sign are kept apart: this is the hot path of every whole-number step.
+        const U128 product = multiplyWide(static_cast<std::uint64_t>(m), m_aMagnitude);
+        const U128 sum = (m_aNegative ? negated(product) : product) + m_c;
         whole = fromTwosComplement64(sum.hi);
         fraction = sum.lo;
     }

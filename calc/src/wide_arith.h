@@ -148,4 +148,20 @@ inline std::uint64_t divideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_
 
 #endif
 
+// Signed values in 128-bit two's complement, for the whole-number steps of the calculation.
+
+// |a| as an unsigned word, for every a (the most negative one included).
+inline std::uint64_t magnitudeOf(std::int64_t a) {
+    return a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+}
+
+// -a modulo 2^128.
+inline U128 negated(U128 a) { return U128{~a.hi, ~a.lo} + U128{0, 1}; }
+
+// a b, exactly, in 128-bit two's complement.
+inline U128 multiplySigned(std::int64_t a, std::int64_t b) {
+    const U128 product = multiplyWide(magnitudeOf(a), magnitudeOf(b));
+    return (a < 0) != (b < 0) ? negated(product) : product;
+}
+
 }  // namespace calc::detail

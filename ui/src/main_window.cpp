@@ -4,6 +4,7 @@
 #include "empty_title.h"
 #include "native_frame.h"
 #include "notice.h"
+#include "program_icon.h"
 #include "window_controls.h"
 
 #include <calc/calc.h>
@@ -11,7 +12,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -101,20 +101,6 @@ EditBox* makeBox(QWidget* window, const ControlLayout& layout)
 bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
-
-QIcon programIcon()
-{
-    // Read as PNG by name: a reader left to detect the format first loads every
-    // image-format plug-in of the system and asks each of them, which costs the start more
-    // than decoding the four images.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 256}) {
-        QImageReader reader(QStringLiteral(":/corvane/corvane-calc-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    return icon;
-}
 
 MainWindow::MainWindow(QWidget* parent, Build build) : QWidget(parent, kWindowFlags)
 {

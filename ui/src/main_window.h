@@ -3,7 +3,6 @@
 // of 按钮1 moves the four input texts through the calculation into the output boxes.
 #pragma once
 
-#include <QIcon>
 #include <QPoint>
 #include <QSize>
 #include <QTimer>
@@ -19,9 +18,6 @@ class QPushButton;
 namespace corvane {
 
 class EditBox;
-
-// The program's icon, in all the sizes it is drawn in.
-QIcon programIcon();
 
 class MainWindow : public QWidget {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "start_program.h"
 
 #include "main_window.h"
+#include "program_icon.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -60,7 +61,8 @@ int startProgram(int& argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvane-calc"));
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane-calc"));
-    QApplication::setWindowIcon(programIcon());
+    // The title bar's sizes of the icon first; the rest once the window is on the screen.
+    QApplication::setWindowIcon(programIcon(IconSizes::titleBar));
     QTranslator toolkitTexts;
     installToolkitTexts(toolkitTexts);  // without them the program starts all the same
     // 1. After the toolkit has made its own settings.
@@ -73,6 +75,7 @@ int startProgram(int& argc, char** argv)
     sendWindowRequests();
     window.addControls();
     window.activateWindow();
+    completeIconOnceShown(window);
     // 3. Until the last window is closed.
     QApplication::exec();
     // 4.

@@ -84,6 +84,13 @@ for property in WM_NAME _NET_WM_NAME; do
 done
 echo "ok: outer frame $expected_outer, the empty title"
 
+# --- The icon: the title bar's three sizes at first, and 256 x 256 once the window is on the
+#     screen (xprop reads no more of a property than -len says).
+icon_sizes() { xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9x ]*)' | tr -d ' ' | paste -sd' '; }
+icon_complete() { [[ $(icon_sizes) == 'Icon(16x16) Icon(32x32) Icon(48x48) Icon(256x256)' ]]; }
+wait_until 10 icon_complete || fail "the window's icon has the sizes $(icon_sizes)"
+echo "ok: the icon in four sizes"
+
 # --- Keyboard and clipboard helpers.
 key() { xdotool key --delay 30 "$@"; }
 typed() { xdotool type --delay 30 -- "$1"; }

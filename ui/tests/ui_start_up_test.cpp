@@ -1,7 +1,8 @@
-// Start-up: the floating-point mode, the toolkit's own texts in Chinese, and the window
-// shown before its controls are added.
+// Start-up: the floating-point mode, the toolkit's own texts in Chinese, the window shown
+// before its controls are added, and the icon completed once the window is on the screen.
 #include "edit_box.h"
 #include "main_window.h"
+#include "program_icon.h"
 #include "start_program.h"
 
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTranslator>
@@ -35,6 +37,18 @@ QString okButtonText()
     return box.button(QMessageBox::Ok)->text();
 }
 
+// The pixels of a pixmap, row after row, as premultiplied ARGB32.
+QList<QRgb> pixelsOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QList<QRgb> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        pixels.append(QList<QRgb>(row, row + image.width()));
+    }
+    return pixels;
+}
+
 }  // namespace
 
 class StartUpTest : public QObject {
@@ -45,6 +59,8 @@ private slots:
     void toolkitTextsInChinese();
     void toolkitTextsMissing();
     void controlsAddedToTheShownWindow();
+    void iconPixelsAreThePngs();
+    void iconCompletedOnceShown();
 };
 
 void StartUpTest::floatingPointModeIsExtendedRoundToNearest()
@@ -122,6 +138,41 @@ void StartUpTest::controlsAddedToTheShownWindow()
     QCOMPARE(inSteps.focusWidget()->objectName(), QStringLiteral("按钮1"));
     QCOMPARE(inSteps.font(), whole.font());
     QCOMPARE(inSteps.grab().toImage(), whole.grab().toImage());
+}
+
+void StartUpTest::iconPixelsAreThePngs()
+{
+    // The pixels compiled in are the PNGs that the packages install, decoded: one was not
+    // remade after the other changed where they differ.
+    const QIcon icon = corvane::programIcon();
+    QCOMPARE(icon.availableSizes().size(), 4);
+    for (const int size : {16, 32, 48, 256}) {
+        const QImage png(QStringLiteral(":/icons/corvane-calc-%1.png").arg(size), "png");
+        QCOMPARE(png.size(), QSize(size, size));
+        // Both as the window system gets them, premultiplied in pixmaps; pixel for pixel (the
+        // PNG's colour space tag, which no window system is given, aside).
+        QCOMPARE(pixelsOf(icon.pixmap(QSize(size, size))), pixelsOf(QPixmap::fromImage(png)));
+    }
+    const auto sizesOf = [](const QIcon& icon) { return icon.availableSizes(); };
+    QCOMPARE(sizesOf(corvane::programIcon(corvane::IconSizes::titleBar)),
+             (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+}
+
+void StartUpTest::iconCompletedOnceShown()
+{
+    // The program starts with the title bar's sizes; the window on the screen gets the
+    // largest too, from the application, as the program's later windows do.
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(corvane::programIcon(corvane::IconSizes::titleBar));
+    corvane::MainWindow window;
+    window.show();
+    corvane::completeIconOnceShown(window);
+    QCOMPARE(QApplication::windowIcon().availableSizes().size(), 3);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(QApplication::windowIcon().availableSizes().size(), 4);
+    QCOMPARE(window.windowIcon().availableSizes().size(), 4);
+    QCOMPARE(window.windowHandle()->icon().availableSizes().size(), 4);
+    QApplication::setWindowIcon(before);
 }
 
 QTEST_MAIN(StartUpTest)

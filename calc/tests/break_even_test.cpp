@@ -292,14 +292,7 @@ TEST(InputRewrite, DiffersFromReadingStraight) {
 // -1. Horizons end inside such a stretch or beyond it.
 TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
-    struct Row {
-        const char* name;
-        const char* premium;
-        const char* years;
-        const char* payout;
-        const char* rate;
-    };
-    const Row rows[] = {
+    const CountedCase cases[] = {
         {"ties of 1.5 ulps up, horizon inside the binade", "0", "-500000", "-24", "0"},
         {"ties of 2.5 ulps up, past the binade to a fixed point", "0", "-800000", "-40", "0"},
         {"ties of 1.5 ulps down towards the payout", "134217728", "1", "12", "0"},
@@ -308,10 +301,7 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         {"seven subnormals a month with a little interest", "0", "-200000", "-1e-44", "1e-20"},
         {"a swing in sign under a factor near -1", "0", "-100000", "-24.93", "-2399.999"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        expectSameAsCounting(row.premium, row.years, row.payout, row.rate);
-    }
+    expectEachSameAsCounting(cases);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -40,4 +41,23 @@ inline void expectSameAsCounting(const char* premium, const char* years, const c
         << "balance bits " << float_bits::bitsOf(expected.balance);
     EXPECT_EQ(r.checkEquation, equationOf(expected, payoutRead));
     EXPECT_EQ(r.noticeDue, expected.notice);
+}
+
+// Four input texts with a name for the failure's trace.
+struct CountedCase {
+    const char* name;
+    const char* premium;
+    const char* years;
+    const char* payout;
+    const char* rate;
+};
+
+// expectSameAsCounting for each case in turn.
+template <std::size_t N>
+void expectEachSameAsCounting(const CountedCase (&cases)[N],
+                              std::int64_t budget = std::numeric_limits<std::int64_t>::max()) {
+    for (const CountedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameAsCounting(c.premium, c.years, c.payout, c.rate, budget);
+    }
 }

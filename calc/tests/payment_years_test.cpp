@@ -75,14 +75,7 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
 // swings in sign that shrink year by year, against paying every year.
 TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
-    struct Row {
-        const char* name;
-        const char* premium;
-        const char* years;
-        const char* payout;
-        const char* rate;
-    };
-    const Row rows[] = {
+    const CountedCase cases[] = {
         {"one a year up to 2^24, then still", "1", "2147483647", "0", "0"},
         {"thirteen a year less twelve payouts", "13", "2147483647", "1", "0"},
         {"three a year, stopped inside the creep", "3", "5000000", "0", "0"},
@@ -91,10 +84,7 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
         {"subnormal payouts with a tiny rate", "0", "2000000", "-1e-45", "0.000001"},
         {"a swing near -2400 that settles", "1", "2147483647", "0", "-2400"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        expectSameAsCounting(row.premium, row.years, row.payout, row.rate, 400'000'000);
-    }
+    expectEachSameAsCounting(cases, 400'000'000);
 }
 
 }  // namespace

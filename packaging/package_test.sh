@@ -64,10 +64,5 @@ main_window() { xdotool search --onlyvisible --classname '^corvane-calc$' | head
 window_active() { [[ -n $(main_window) && $(xdotool getactivewindow) == "$(main_window)" ]]; }
 wait_until 30 window_active || { cat "$work/app.log"; fail "the installed program shows no window"; }
 xdotool key Escape
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_until 10 ended || fail "the installed program did not close on Esc"
-status=0
-wait "$app_pid" || status=$?
-app_pid=''
-[[ $status -eq 0 ]] || fail "the installed program ended with status $status"
+expect_exit_status_0 10 Esc
 echo "PASS: package built, installed into a scratch root, checked and started"

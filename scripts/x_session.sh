@@ -12,6 +12,11 @@
 #                                          locale with UTF-8, no Qt platform or scale set
 #   show_session_logs WORKDIR              prints what Xvfb, openbox and the program
 #                                          (WORKDIR/app.log) wrote, for a failure report
+# For the program started in the background with its pid in $app_pid; the last two call the
+# caller's fail MESSAGE:
+#   ended                                  whether it has ended
+#   expect_running WHEN                    it must still be running
+#   expect_exit_status_0 SECONDS HOW       it must end within SECONDS, with status 0
 
 xvfb_pid='' wm_pid='' app_pid='' x_session_work=''
 
@@ -23,6 +28,25 @@ wait_until() {
         sleep 0.1
     done
     return 1
+}
+
+ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+expect_running() {
+    kill -0 "$app_pid" 2>/dev/null && return 0
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=''
+    fail "the program ended with status $status before $1"
+}
+
+expect_exit_status_0() {
+    wait_until "$1" ended || fail "the program did not end after $2"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=''
+    [[ $status -eq 0 ]] || fail "exit status $status after $2"
+    echo "ok: $2 ended the program with status 0"
 }
 
 stop_pid() {

@@ -105,13 +105,7 @@ app_pid=$!
 wait_until 60 window_active || { cat "$work/app.log"; fail "the installed program shows no window"; }
 echo "ok: the installed program's window is active $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
 xdotool key Escape
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_until 20 ended || fail "the installed program did not close on Esc"
-status=0
-wait "$app_pid" || status=$?
-app_pid=''
-[[ $status -eq 0 ]] || fail "the installed program ended with status $status"
-echo "ok: Esc ended it with status 0"
+expect_exit_status_0 20 Esc
 
 # --- 6. Uninstalled silently: the files and the Start-menu entry go.
 env -u DISPLAY "$wine64" "C:\\Program Files\\$name\\Uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||

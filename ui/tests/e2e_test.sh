@@ -49,7 +49,6 @@ start_x_session "$work" "${screen_width}x${screen_height}" 2>&1 || fail "no X se
 main_window() { xdotool search --onlyvisible --classname '^corvane-calc$' | head -n 1; }
 window_shown() { [[ -n $(main_window) ]]; }
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # start_program: starts it and waits until its window is shown and active.
 start_program() {
     QT_QPA_PLATFORM=xcb "$program" >"$work/app.log" 2>&1 &
@@ -57,15 +56,6 @@ start_program() {
     wait_until 30 window_shown || fail "the window did not appear"
     window=$(main_window)
     wait_until 20 active_is "$window" || fail "the window is not active at start"
-}
-# expect_exit_status_0 HOW: the program must end, with status 0.
-expect_exit_status_0() {
-    wait_until 20 ended || fail "the program did not end after $1"
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=''
-    [[ $status -eq 0 ]] || fail "exit status $status after $1"
-    echo "ok: $1 ended the program with status 0"
 }
 
 start_program
@@ -105,14 +95,6 @@ copy_box_expect() {
         fail "$1 holds '$(clipboard)', expected '$2'"
     }
     echo "ok: $1 = $2"
-}
-# expect_running WHEN: the program must still be running.
-expect_running() {
-    kill -0 "$app_pid" 2>/dev/null && return 0
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=''
-    fail "the program ended with status $status before $1"
 }
 # disown_selections: no program owns the clipboard or the X11 selection any more, as
 # after a reboot or once the program that copied has exited (xclip takes them and exits).
@@ -371,10 +353,10 @@ expect_running "the end of the window tests"
 
 # 4. Esc closes the window and ends the program with status 0.
 key Escape
-expect_exit_status_0 Esc
+expect_exit_status_0 20 Esc
 
 # 5. So does the window manager's close (Alt+F4, as the close box), without a question.
 start_program
 key alt+F4
-expect_exit_status_0 Alt+F4
+expect_exit_status_0 20 Alt+F4
 echo "e2e: passed"

@@ -75,7 +75,6 @@ main_window() {
 window_shown() { [[ -n $(main_window) ]]; }
 wine_desktop() { xdotool search --onlyvisible --name ' - Wine desktop$' | head -n 1; }
 active_is() { [[ $(xdotool getactivewindow 2>/dev/null) == "$1" ]]; }
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 # start_program: starts it and waits until its window is shown and takes the keyboard.
 start_program() {
     local started
@@ -94,21 +93,6 @@ start_program() {
         xdotool windowactivate --sync "$desktop" 2>/dev/null
         wait_until 20 active_is "$desktop" || fail "the wine desktop is not active"
     fi
-}
-expect_exit_status_0() {
-    wait_until 30 ended || fail "the program did not end after $1"
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=''
-    [[ $status -eq 0 ]] || fail "exit status $status after $1"
-    echo "ok: $1 ended the program with status 0"
-}
-expect_running() {
-    kill -0 "$app_pid" 2>/dev/null && return 0
-    local status=0
-    wait "$app_pid" || status=$?
-    app_pid=''
-    fail "the program ended with status $status before $1"
 }
 # geometry_of WINDOW: WIDTHxHEIGHT+X+Y. In the virtual desktop a program's window is an X
 # window inside the desktop's, of the size of its Windows frame, placed relative to it.
@@ -316,5 +300,5 @@ expect_running "the end of the window tests"
 # 5. Esc closes the window and ends the program with status 0.
 [[ $mode == x11 ]] && xdotool windowactivate --sync "$window" 2>/dev/null
 key Escape
-expect_exit_status_0 Esc
+expect_exit_status_0 30 Esc
 echo "wine e2e ($mode): passed"

@@ -17,6 +17,11 @@
 #   ended                                  whether it has ended
 #   expect_running WHEN                    it must still be running
 #   expect_exit_status_0 SECONDS HOW       it must end within SECONDS, with status 0
+#   key KEYS..., typed TEXT                what xdotool sends it, $key_delay_ms (default 30)
+#                                          between keys
+#   clipboard, clipboard_is TEXT           the clipboard's text, as UTF-8
+#   copy_box_expect WHAT TEXT              Ctrl+A, Ctrl+C in its focused box: the clipboard
+#                                          must get TEXT
 
 xvfb_pid='' wm_pid='' app_pid='' x_session_work=''
 
@@ -47,6 +52,22 @@ expect_exit_status_0() {
     app_pid=''
     [[ $status -eq 0 ]] || fail "exit status $status after $2"
     echo "ok: $2 ended the program with status 0"
+}
+
+key_delay_ms=30
+key() { xdotool key --delay "$key_delay_ms" "$@"; }
+typed() { xdotool type --delay "$key_delay_ms" -- "$1"; }
+clipboard() { xclip -o -selection clipboard -target UTF8_STRING 2>/dev/null; }
+clipboard_is() { [[ $(clipboard) == "$1" ]]; }
+
+copy_box_expect() {
+    printf 'cleared' | xclip -i -selection clipboard
+    key ctrl+a ctrl+c
+    wait_until 10 clipboard_is "$2" || {
+        expect_running "reading $1"
+        fail "$1 holds '$(clipboard)', expected '$2'"
+    }
+    echo "ok: $1 = $2"
 }
 
 stop_pid() {

@@ -81,21 +81,7 @@ icon_complete() { [[ $(icon_sizes) == 'Icon(16x16) Icon(32x32) Icon(48x48) Icon(
 wait_until 10 icon_complete || fail "the window's icon has the sizes $(icon_sizes)"
 echo "ok: the icon in four sizes"
 
-# --- Keyboard and clipboard helpers.
-key() { xdotool key --delay 30 "$@"; }
-typed() { xdotool type --delay 30 -- "$1"; }
-clipboard() { xclip -o -selection clipboard -target UTF8_STRING 2>/dev/null; }
-clipboard_is() { [[ $(clipboard) == "$1" ]]; }
-# copy_box_expect WHAT TEXT: Ctrl+A, Ctrl+C in the focused box; the clipboard must get TEXT.
-copy_box_expect() {
-    printf 'cleared' | xclip -i -selection clipboard
-    key ctrl+a ctrl+c
-    wait_until 10 clipboard_is "$2" || {
-        expect_running "reading $1"
-        fail "$1 holds '$(clipboard)', expected '$2'"
-    }
-    echo "ok: $1 = $2"
-}
+# --- The selections (keys, the clipboard and copy_box_expect come from x_session.sh).
 # disown_selections: no program owns the clipboard or the X11 selection any more, as
 # after a reboot or once the program that copied has exited (xclip takes them and exits).
 disown_selections() {

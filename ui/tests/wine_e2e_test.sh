@@ -136,21 +136,8 @@ else
     echo "the window's X client area: $(geometry_of "$window") (openbox frames it)"
 fi
 
-# --- Keyboard and clipboard helpers.
-key() { xdotool key --delay 40 "$@"; }
-typed() { xdotool type --delay 40 -- "$1"; }
-clipboard() { xclip -o -selection clipboard 2>/dev/null; }
-clipboard_is() { [[ $(clipboard) == "$1" ]]; }
-# copy_box_expect WHAT TEXT: Ctrl+A, Ctrl+C in the focused box; the clipboard must get TEXT.
-copy_box_expect() {
-    printf 'cleared' | xclip -i -selection clipboard
-    key ctrl+a ctrl+c
-    wait_until 10 clipboard_is "$2" || {
-        expect_running "reading $1"
-        fail "$1 holds '$(clipboard)', expected '$2'"
-    }
-    echo "ok: $1 = $2"
-}
+# --- Keys (x_session.sh sends them) 40 ms apart: wine takes them more slowly.
+key_delay_ms=40
 
 # 1. At start the focus is on 按钮1: Space computes the texts of the defaults. Tab goes
 #    through the boxes in order; from 编辑框7 it wraps around to 按钮1, Shift+Tab back.

@@ -55,6 +55,9 @@ const Kind kKinds[] = {
     {"slow growth over 100000 years, a step that changes each year", "100000", "100000", "0.5",
      "0.05"},
     {"slow growth over 100000 years, subnormal payout", "0", "100000", "-1e-45", "0.05"},
+    // The slowest found: growth by 0.08 % a year from one subnormal ulp, over just the years
+    // that end below the overflow; the step changes every year or two through 277 binades.
+    {"slow growth through every binade, 228086 years", "0", "228086", "1e-45", "0.08"},
     {"a swing near -2400 over 2147483647 years", "1", "2147483647", "1", "-2400.01"},
     {"a swing near -2400 over 1000000 years", "0", "1000000", "24.93", "-2400.01"},
     {"a tiny negative rate over 5000000 years", "1000", "5000000", "90000", "-0.0001"},

@@ -83,6 +83,8 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
         {"a tiny negative rate, a payout above the premium", "1000", "5000000", "90000", "-0.0001"},
         {"subnormal payouts with a tiny rate", "0", "2000000", "-1e-45", "0.000001"},
         {"a swing near -2400 that settles", "1", "2147483647", "0", "-2400"},
+        {"growth of 0.08 % a year through every binade, stopped short of the overflow", "0",
+         "228086", "1e-45", "0.08"},
     };
     expectEachSameAsCounting(cases, 400'000'000);
 }

@@ -45,14 +45,15 @@ QIcon programIcon(IconSizes sizes)
     const std::initializer_list<int> allSizes{16, 32, 48, 256};
     for (const int size : sizes == IconSizes::all ? allSizes : titleBarSizes) {
         const QByteArray pixels =
-            QResource(QStringLiteral(":/corvane/corvane-calc-%1.rgba").arg(size)).uncompressedData();
+            QResource(QStringLiteral(":/corvane/corvane-calc-%1.rgba").arg(size))
+                .uncompressedData();
         if (pixels.size() != qsizetype{size} * size * 4)
             continue;
         // Made ARGB32 first, exactly, as a PNG reader gives the image: the pixmap then
         // premultiplies it as it did the PNG's (straight from RGBA8888 it rounds otherwise).
         // The conversion copies the pixels, so `pixels` may go after it.
-        const QImage rgba(reinterpret_cast<const uchar*>(pixels.constData()), size, size,
-                          size * 4, QImage::Format_RGBA8888);
+        const QImage rgba(reinterpret_cast<const uchar*>(pixels.constData()), size, size, size * 4,
+                          QImage::Format_RGBA8888);
         icon.addPixmap(QPixmap::fromImage(rgba.convertToFormat(QImage::Format_ARGB32)));
     }
     return icon;

@@ -37,4 +37,20 @@ mkdir -p "$(dirname "$prefix")"
 ) 9>"$prefix.lock"
 
 [ $# -eq 0 ] && exit 0
-exec "$wine64" "$@"
+
+# Now and then a program dies under wine before it runs, with a failing status and not a
+# word written (seen once in a whole run of the tests). Every program that the tests run
+# writes something when it runs, so such a start, and only such a start, is tried once more.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+status=0
+"$wine64" "$@" >"$out" 2>"$err" || status=$?
+if [ "$status" -ne 0 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "run_in_wine.sh: $1 ended with status $status before writing anything; starting it again" >&2
+    status=0
+    "$wine64" "$@" >"$out" 2>"$err" || status=$?
+fi
+cat "$out"
+cat "$err" >&2
+exit "$status"

@@ -29,9 +29,7 @@
 namespace calc::detail {
 namespace {
 
-// Looking for a run costs about as much as a dozen stepped months; where runs come out
-// shorter than a few dozen months, the pause between looks grows up to this.
-constexpr int kLongestPause = 255;
+// Runs shorter than this are not worth looking for before every month (RunLooks).
 constexpr std::int64_t kWorthwhileRunMonths = 32;
 // Where whole-number months can be taken, they take a month in a few nanoseconds, a run's
 // search as long as several hundred of them: runs shorter than this are left to them.
@@ -56,7 +54,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
     const WholeNumberMonths wholeNumbers(factor, payout);
     const std::int64_t worthwhileRun =
         wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers : kWorthwhileRunMonths;
-    int pause = 0, pauseLeft = 0;
+    RunLooks looks;
     std::uint32_t growthCheckedAt = 0;  // the Single's bits up to which growth was checked
     float previous = balance;           // the balance one month back
     int stepped = 0;                    // months stepped in a row (up to 2)
@@ -75,8 +73,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
     };
     while (d.balance > payout) {
         const std::int64_t monthsLeft = horizonMonths - d.months;
-        if (pauseLeft > 0) {
-            --pauseLeft;
+        if (!looks.due()) {
             const Run months =
                 wholeNumbers.step(d.balance, std::min(monthsLeft, kWholeNumberBatch));
             if (months.steps > 0) {
@@ -85,7 +82,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
             }
         } else {
             // The check is worth repeating once the balance has doubled.
-            const std::uint32_t exponentBits = bitCast<std::uint32_t>(d.balance) & 0x7F800000u;
+            const std::uint32_t exponentBits = bitsOf(d.balance) & 0x7F800000u;
             if (d.balance > 0.0f && exponentBits > growthCheckedAt) {
                 growthCheckedAt = exponentBits;
                 if (passesLargestWithin(d.balance, monthlyGrowthBelow(d.balance, factor, payout),
@@ -98,14 +95,11 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
                 }
             }
             const Run run = runs.find(d.balance, monthsLeft);
+            looks.looked(run.steps >= worthwhileRun);
             if (run.steps > 0) {
                 if (take(run)) break;
-                pause = run.steps >= worthwhileRun ? 0 : std::min(2 * pause + 3, kLongestPause);
-                pauseLeft = pause;
                 continue;
             }
-            pause = std::min(2 * pause + 3, kLongestPause);
-            pauseLeft = pause;
         }
         const float twoBack = previous;
         previous = d.balance;
@@ -117,7 +111,7 @@ Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, f
             d.horizonReached = true;
             break;
         }
-        if (stepped == 2 && bitCast<std::uint32_t>(d.balance) == bitCast<std::uint32_t>(twoBack)) {
+        if (stepped == 2 && bitsOf(d.balance) == bitsOf(twoBack)) {
             // Months m, m+2, m+4, ... hold this balance, the others the previous one. Both
             // are above the payout, so only the horizon ends the phase.
             const std::int64_t repeated = horizonMonths - d.months;

@@ -31,9 +31,7 @@ namespace calc::detail {
 namespace {
 
 constexpr int kMonthsPerYear = 12;
-// Looking for a run costs about as much as two years taken one by one; where runs come out
-// shorter than a few dozen years, the pause between looks grows up to this.
-constexpr int kLongestPause = 255;
+// Runs shorter than this are not worth looking for before every year (RunLooks).
 constexpr std::int64_t kWorthwhileRunYears = 32;
 
 }  // namespace
@@ -50,7 +48,7 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
     bool cellUsable = false;
 
     std::int64_t done = 0;  // years taken
-    int pause = 0, pauseLeft = 0;
+    RunLooks looks;
     // The sign and exponent bits up to which growth was checked: worth checking again once
     // the magnitude has doubled, or the sign has changed.
     std::uint32_t growthCheckedAt = 0;
@@ -60,9 +58,7 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
     };
     while (done < years) {
         const std::int64_t yearsLeft = years - done;
-        if (pauseLeft > 0) {
-            --pauseLeft;
-        } else {
+        if (looks.due()) {
             const std::uint32_t signAndExponent = bitsOf(balance) & 0xFF800000u;
             if ((signAndExponent ^ growthCheckedAt) >> 31 != 0 ||
                 signAndExponent > growthCheckedAt) {
@@ -78,8 +74,7 @@ float runPaymentYears(float balance, std::int64_t years, std::int32_t premium, d
             }
             const Run run = runs.find(balance, yearsLeft * (1 + kMonthsPerYear));
             const std::int64_t runYears = run.steps / (1 + kMonthsPerYear);
-            pause = runYears >= kWorthwhileRunYears ? 0 : std::min(2 * pause + 3, kLongestPause);
-            pauseLeft = pause;
+            looks.looked(runYears >= kWorthwhileRunYears);
             if (runYears > 0) {
                 balance = run.balance;
                 done += runYears;

@@ -2,6 +2,7 @@
 // runs of a repeating cycle of steps that move the balance alike, and growth to infinity.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "account_step.h"
@@ -57,6 +58,30 @@ private:
     int m_factorSign[kMaxCycle] = {};
     double m_factorOffset[kMaxCycle] = {};  // |f| - 1
     Phase m_phases[kMaxCycle + 1];          // the last one is the first again, one repetition on
+};
+
+// When to look for a run. Looking costs as much as stepping a dozen months or two payment
+// years, so it is done before every step while runs come out long; after a look that finds
+// none, or only a short one, the next few steps are taken without looking, and the pause
+// grows with each such look, up to 255 steps.
+class RunLooks {
+public:
+    // Whether to look before this step; otherwise the step counts towards the pause.
+    bool due() {
+        if (m_left == 0) return true;
+        --m_left;
+        return false;
+    }
+    // After a look: `worthwhile` where it found a run long enough to look again at once.
+    void looked(bool worthwhile) {
+        m_pause = worthwhile ? 0 : std::min(2 * m_pause + 3, kLongestPause);
+        m_left = m_pause;
+    }
+
+private:
+    static constexpr int kLongestPause = 255;
+    int m_pause = 0;
+    int m_left = 0;
 };
 
 // Growth to infinity (runs.cpp has the argument). A lower bound of the factor by which the

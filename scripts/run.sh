@@ -32,7 +32,9 @@ if ! $headless; then
     exec "$program"
 fi
 
-# --- 3b. Without one: Xvfb and openbox, a screenshot, and the program closed again.
+# --- 3b. Without one: Xvfb and openbox, a screenshot, and the program closed again. On
+#        every way out the X session helpers end the program (a bounded wait, then a kill),
+#        openbox and Xvfb.
 source scripts/x_session.sh
 start_x_session "$(mktemp -d)" 640x480 || exit 1
 
@@ -45,11 +47,12 @@ wait_until 30 window_active || { echo "The window did not appear" >&2; exit 1; }
 outer_size() { outer_geometry "$(main_window)" | cut -d+ -f1; }
 outer_fits() { [[ $(outer_size) == 407x314 ]]; }
 wait_until 10 outer_fits || echo "Note: the outer size is $(outer_size), not 407x314" >&2
+# On a first start the window may be mapped while the program still scans the fonts.
+wait_until 30 window_painted "$(main_window)" || echo "Note: the window shows nothing drawn yet" >&2
 sleep 0.5  # let the last paint reach the screen
 
 import -window root build/screenshot.png
 xdotool key Escape
-ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 if wait_until 10 ended; then
     wait "$app_pid" || true
     app_pid=''

@@ -6,8 +6,10 @@
 #                                          on exit the process in $app_pid, openbox and
 #                                          Xvfb are stopped and WORKDIR is removed
 #   stop_x_session                         stops openbox and Xvfb
+#   stop_pid PID                           SIGTERM, a bounded wait, then SIGKILL
 #   wait_until SECONDS COMMAND...          polls every 0.1 s until COMMAND succeeds
 #   outer_geometry WINDOW                  WIDTHxHEIGHT+X+Y of the window with its frame
+#   window_painted WINDOW                  whether the window shows something drawn
 #   use_private_home WORKDIR               HOME and the XDG folders inside WORKDIR, the C
 #                                          locale with UTF-8, no Qt platform or scale set
 #   show_session_logs WORKDIR              prints what Xvfb, openbox and the program
@@ -70,9 +72,17 @@ copy_box_expect() {
     echo "ok: $1 = $2"
 }
 
+# stop_pid PID: SIGTERM, up to 5 s for it to end, then SIGKILL; never fails (callers run
+# under `set -e` and in EXIT traps, where the killed child's status must not end them).
 stop_pid() {
-    local pid=$1
-    [[ -n $pid ]] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    local pid=$1 tries=50
+    [[ -n $pid ]] || return 0
+    kill "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    while (( tries-- > 0 )) && kill -0 "$pid" 2>/dev/null; do
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     return 0
 }
 
@@ -98,11 +108,29 @@ start_x_session() {
 
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
-    _wm_ready() { xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-    if ! wait_until 20 _wm_ready; then
-        echo "openbox did not start: $(cat "$work/openbox.log")" >&2
-        return 1
-    fi
+    local deadline=$((SECONDS + 60))
+    until _wm_maps_windows; do
+        if ((SECONDS >= deadline)); then
+            echo "openbox did not start: $(cat "$work/openbox.log")" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+# Whether the window manager has finished starting: a probe window of its own is mapped.
+# Openbox announces itself (_NET_SUPPORTING_WM_CHECK) before it loads its theme, and a
+# window whose map request comes in that time is never mapped: it stays unmapped for good.
+# The theme's fonts take seconds where fontconfig has no cache yet (the first start on a
+# fresh machine), so the announcement alone is not enough.
+_wm_maps_windows() {
+    xprop -root -notype _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || return 1
+    xmessage -name corvane-wm-probe -geometry +0+0 ' ' >/dev/null 2>&1 &
+    local probe=$! shown=1
+    _probe_shown() { [[ -n $(xdotool search --onlyvisible --classname '^corvane-wm-probe$' | head -n 1) ]]; }
+    wait_until 2 _probe_shown && shown=0
+    stop_pid "$probe"
+    return "$shown"
 }
 
 stop_x_session() {
@@ -128,6 +156,15 @@ outer_geometry() {
     width=$(awk '/Width:/ {print $NF}' <<<"$info")
     height=$(awk '/Height:/ {print $NF}' <<<"$info")
     echo "$(( width + left + right ))x$(( height + top + bottom ))+$(( x - left ))+$(( y - top ))"
+}
+
+# Whether the window shows something drawn: many colours (text's antialiasing, the boxes'
+# white, the window's grey), not the empty black or one-colour area of a window that is
+# mapped but not painted yet (the program is still scanning fonts, say).
+window_painted() {
+    local colours
+    colours=$(import -window "$1" png:- 2>/dev/null | convert png:- -format '%k' info: 2>/dev/null)
+    [[ -n $colours ]] && ((colours >= 16))
 }
 
 use_private_home() {

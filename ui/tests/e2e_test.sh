@@ -91,8 +91,7 @@ disown_selections() {
         owner=$!
         _owned() { [[ $(xclip -o -selection "$selection" 2>/dev/null) == x ]]; }
         wait_until 10 _owned || fail "xclip did not take the $selection selection"
-        kill "$owner" 2>/dev/null
-        wait "$owner" 2>/dev/null
+        stop_pid "$owner"
         _unowned() { ! xclip -o -selection "$selection" >/dev/null 2>&1; }
         wait_until 10 _unowned || fail "the $selection selection still has an owner"
     done
@@ -249,8 +248,7 @@ was_minimized() {
 wait_until 10 was_minimized || fail "the window manager did not minimize the notice"
 notice_back() { [[ $(notice_window) == "$notice" ]] && active_is "$notice"; }
 wait_until 10 notice_back || fail "the notice stayed minimized"
-kill "$spy_pid" 2>/dev/null
-wait "$spy_pid" 2>/dev/null
+stop_pid "$spy_pid"
 echo "ok: the notice came back from being minimized"
 key Return   # OK is the default button
 notice_closed() { ! notice_shown; }
@@ -332,8 +330,7 @@ xdotool mouseup 3 keyup alt
 grown() { grep -Eq 'width (4[1-9][0-9]|[5-9][0-9][0-9]),' "$work/configure.log"; }
 wait_until 10 grown || fail "the window manager did not resize the window"
 wait_until 10 outer_is_expected || fail "the window kept the size $(outer_geometry "$window")"
-kill "$xev_pid" 2>/dev/null
-wait "$xev_pid" 2>/dev/null
+stop_pid "$xev_pid"
 echo "ok: a dragged edge gives $expected_outer back"
 expect_running "the end of the window tests"
 

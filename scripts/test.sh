@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: a normal build (calculation, command line, window
 # and end-to-end tests, the slow ones included, and the replays of the fuzz corpora), the
-# Debian package built, installed into a scratch root and started, the calculation with the
+# Debian package built, installed into a scratch root and started, the README's run command
+# in a pristine Debian 12 root made with debootstrap, the calculation with the
 # portable Extended backend forced (its tests and fuzz replays), an AddressSanitizer +
 # UndefinedBehaviorSanitizer build that runs every test again but the slow ones, then cross
 # builds run under emulators: ARM64 Linux under qemu (calculation, command line and window)
@@ -74,6 +75,9 @@ ctest --test-dir build/test --output-on-failure
 
 stage "Debian package: build, install into a scratch root, check, start"
 bash packaging/package_test.sh build/test
+
+stage "the run command in a pristine Debian 12 root (debootstrap)"
+bash scripts/fresh_check.sh
 
 stage "portable Extended backend (calculation only)"
 cmake -S . -B build/soft -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED=ON \

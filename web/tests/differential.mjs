@@ -169,38 +169,58 @@ function perturbed(random, kind) {
     ? text.slice(0, -1) + String(random.below(10)) : text));
 }
 
-// One line's four fields (Buffers) and whether its schedule is small enough to compare.
+// Schedules with runs of months taken at once, and of millions of years, compared in every run.
+const kScheduleKinds = [['0', '-658067457', '-24', '0'], ['1000', '2147483647', '24.93', '2.8'],
+  ['0', '-1107296256', '-1e-45', ''], ['1000', '120', '24.93', '']];
+
+// One line's four fields (Buffers) and whether its schedule is compared: the lines of plain
+// numbers, full-width forms and hostile bytes have short schedules, and every input's way
+// through the calculation is compared by its results anyway.
 function makeLine(random, number, bigLines) {
+  if (number >= bigLines && number < bigLines + kScheduleKinds.length) {
+    return { fields: kScheduleKinds[number - bigLines].map(utf8), schedule: true };
+  }
   if (number < bigLines) {
     const size = random.pick([100000, 400000, 1000000]);
     const fields = [0, 1, 2, 3].map(() => utf8(oddNumber(random)));
     fields[random.below(4)] = longField(random, size);
     return { fields, schedule: false };
   }
+  // A line of another kind gets payment years that keep its schedule short in half the
+  // cases, and its schedule is compared then.
+  const short = random.chance(0.5);
+  const years = (text) => (short ? String(random.int(0, 300)) : text);
   const roll = random.below(100);
   if (roll < 35) {
-    return { fields: [true, true, false, false].map((whole) => utf8(plainNumber(random, whole))), schedule: true };
+    const fields = [plainNumber(random, true), years(plainNumber(random, true)),
+      plainNumber(random, false), plainNumber(random, false)];
+    return { fields: fields.map(utf8), schedule: short };
   }
-  if (roll < 55) return { fields: [0, 1, 2, 3].map(() => utf8(oddNumber(random))), schedule: true };
+  if (roll < 55) return { fields: [0, 1, 2, 3].map(() => utf8(oddNumber(random))), schedule: false };
   if (roll < 70) {
     const fields = [0, 1, 2, 3].map(() => utf8(random.chance(0.5) ? oddNumber(random) : plainNumber(random, random.chance(0.5))));
     fields[random.below(4)] = hostileField(random);
     if (random.chance(0.3)) fields[random.below(4)] = hostileField(random);
-    return { fields, schedule: true };
+    if (short) fields[1] = utf8(years(''));
+    return { fields, schedule: short };
   }
   if (roll < 80) {
     // Payment years up to 2147483647 and horizons as far as they go.
-    const years = random.pick([String(random.int(100, 2147483647)), String(-random.int(1, 2147483648)),
+    const far = random.pick([String(random.int(100, 2147483647)), String(-random.int(1, 2147483648)),
       String(random.int(100, 100000)), '2147483647', '-2147483648', String(random.int(1, 99))]);
     return {
-      fields: [utf8(plainNumber(random, true)), utf8(years), utf8(random.chance(0.3) ? `-${plainNumber(random, false)}` : plainNumber(random, false)),
+      fields: [utf8(plainNumber(random, true)), utf8(far), utf8(random.chance(0.3) ? `-${plainNumber(random, false)}` : plainNumber(random, false)),
         utf8(random.pick([plainNumber(random, false), oddNumber(random), `-${plainNumber(random, false)}`]))],
       schedule: false,
     };
   }
-  if (roll < 90) return { fields: [0, 1, 2, 3].map(() => utf8(toFullWidth(random.chance(0.5) ? oddNumber(random) : plainNumber(random, random.chance(0.5)), random))), schedule: true };
-  if (roll < 93) return { fields: perturbed(random, random.pick(kKinds)).map(utf8), schedule: false };
-  return { fields: [0, 1, 2, 3].map(() => hostileField(random)), schedule: true };
+  if (roll < 90) {
+    const texts = [0, 1, 2, 3].map(() => (random.chance(0.5) ? oddNumber(random) : plainNumber(random, random.chance(0.5))));
+    texts[1] = years(texts[1]);
+    return { fields: texts.map((text) => utf8(toFullWidth(text, random))), schedule: short };
+  }
+  if (roll < 91) return { fields: perturbed(random, random.pick(kKinds)).map(utf8), schedule: false };
+  return { fields: [0, 1, 2, 3].map(() => hostileField(random)), schedule: false };
 }
 
 // Splits a line as the programs do: the LF gone, one CR at the very end dropped, a

@@ -15,6 +15,16 @@
 #include <string>
 #include <string_view>
 
+// The C++ libraries' reports of a failure they cannot throw (an allocation beyond the
+// memory the page grants): the module traps at once, without printf and the standard
+// streams in it, and calc.js's caller sees the trap as an exception.
+namespace std {
+inline namespace __2 {
+[[noreturn]] void __libcpp_verbose_abort(const char*, ...) { __builtin_trap(); }
+}  // namespace __2
+}  // namespace std
+extern "C" [[noreturn]] void abort_message(const char*, ...) { __builtin_trap(); }
+
 #define CORVANE_EXPORT(name) extern "C" __attribute__((export_name(name)))
 
 namespace {

@@ -1,6 +1,7 @@
 // Speed of the calculation through calc.js (WebAssembly) in Node, against the native build
 // with the portable Extended backend: the slowest kinds of drawdown_bench and the defaults.
-// Run by hand (medians of repeated runs, in milliseconds):
+// Run by hand (medians of repeated runs, in milliseconds of processor time, which other
+// programs on the machine disturb less than the time on the clock):
 //
 //   node bench/calc_js_bench.mjs --wasm build/wasm/web/wasm/corvane_calc.wasm \
 //        [--native build/soft/bench/drawdown_bench] [--repetitions 15]
@@ -36,17 +37,23 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+// Processor milliseconds of this process (user and system).
+const cpuMs = () => {
+  const { user, system } = process.cpuUsage();
+  return (user + system) / 1000;
+};
+
 // Milliseconds per call: the median of `repetitions` timings, each of as many calls as
-// take at least 20 ms (after a warm-up call).
+// take at least 50 ms (after a warm-up call).
 function timeCalls(call) {
   call();
   let calls = 1;
-  for (let t0 = performance.now(); performance.now() - t0 < 20; calls++) call();
+  for (let t0 = cpuMs(); cpuMs() - t0 < 50; calls++) call();
   const times = [];
   for (let r = 0; r < repetitions; r++) {
-    const t0 = performance.now();
+    const t0 = cpuMs();
     for (let i = 0; i < calls; i++) call();
-    times.push((performance.now() - t0) / calls);
+    times.push((cpuMs() - t0) / calls);
   }
   return median(times);
 }
@@ -60,7 +67,7 @@ if (native) {
     '--benchmark_report_aggregates_only=true', '--benchmark_format=json',
   ], { maxBuffer: 1 << 26 }).toString());
   for (const b of json.benchmarks) {
-    if (b.aggregate_name === 'median') nativeMs.set(b.run_name, b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
+    if (b.aggregate_name === 'median') nativeMs.set(b.run_name, b.cpu_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
   }
 }
 

@@ -88,7 +88,7 @@ ctest --test-dir build/soft --output-on-failure --label-exclude slow
 stage "WebAssembly: the calculation's tests under Node, calc.js against the native build"
 install_wasm_packages
 cmake -S . -B build/wasm --toolchain cmake/toolchains/wasm32-wasi.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
     -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=OFF
 cmake --build build/wasm -j"$jobs"
 ctest --test-dir build/wasm --output-on-failure --label-exclude slow -j"$jobs"

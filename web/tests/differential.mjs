@@ -14,7 +14,8 @@
 // box: any bytes but a tab or a LF, which the line format keeps for itself (a CR is part of
 // a field except at the very end of a line, where the programs drop it, as does the
 // splitting here). On a mismatch it prints the seed, the line and both answers, and exits
-// with status 1; `--seed N` replays the run. About a minute for the default 200,000 lines.
+// with status 1; `--seed N` replays the run. The default 200,000 lines take about a minute
+// of processor time.
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import path from 'node:path';

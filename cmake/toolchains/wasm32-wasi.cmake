@@ -45,7 +45,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The only Extended backend there is for this target.
 set(CALC_SOFT_EXTENDED ON CACHE BOOL "Use the portable integer Extended even where the x87 one exists")
 
+# Node before 20 (Debian 12 has 18) has WASI only behind --experimental-wasi-unstable-preview1;
+# it is passed wherever Node takes it.
 find_program(CORVANE_NODE NAMES node nodejs)
 if(CORVANE_NODE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CORVANE_NODE} --no-warnings ${CMAKE_CURRENT_LIST_DIR}/run_in_node_wasi.mjs)
+  set(node_options --no-warnings)
+  execute_process(COMMAND ${CORVANE_NODE} --experimental-wasi-unstable-preview1 -e 0
+                  RESULT_VARIABLE node_takes_wasi_flag OUTPUT_QUIET ERROR_QUIET)
+  if(node_takes_wasi_flag EQUAL 0)
+    list(APPEND node_options --experimental-wasi-unstable-preview1)
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      ${CORVANE_NODE} ${node_options} ${CMAKE_CURRENT_LIST_DIR}/run_in_node_wasi.mjs)
 endif()

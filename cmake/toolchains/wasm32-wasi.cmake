@@ -2,9 +2,7 @@
 # (clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
 # libclang-rt-19-dev-wasm32); tests run under Node's WASI (run_in_node_wasi.mjs):
 #
-#   cmake -S . -B build/wasm --toolchain cmake/toolchains/wasm32-wasi.cmake \
-#         -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_BENCH=OFF \
-#         -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest
+#   cmake -S . -B build/wasm --toolchain cmake/toolchains/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release
 #
 # The target has no x87 unit, no threads, no exceptions and no working std::filesystem:
 # the calculation uses the portable Extended backend, GoogleTest is built without threads
@@ -42,8 +40,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The only Extended backend there is for this target.
+# The only Extended backend there is for this target. No Qt and no Google Benchmark for
+# WASI: no window, no benchmarks. GoogleTest only from its sources.
 set(CALC_SOFT_EXTENDED ON CACHE BOOL "Use the portable integer Extended even where the x87 one exists")
+set(CORVANE_BUILD_UI OFF CACHE BOOL "Build the window (needs Qt 6 Widgets)")
+set(CORVANE_BUILD_BENCH OFF CACHE BOOL "Build the benchmarks (needs Google Benchmark)")
+if(EXISTS /usr/src/googletest)
+  set(CORVANE_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
+      "Build GoogleTest from these sources (e.g. /usr/src/googletest) instead of using an installed one")
+endif()
 
 # Node before 20 (Debian 12 has 18) has WASI only behind --experimental-wasi-unstable-preview1;
 # it is passed wherever Node takes it.

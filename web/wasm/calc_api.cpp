@@ -84,9 +84,8 @@ CORVANE_EXPORT("corvane_free") void corvaneFree(void* memory) { std::free(memory
 
 CORVANE_EXPORT("corvane_run_break_even")
 std::uint8_t* corvaneRunBreakEven(const char* premium, std::size_t premiumSize, const char* years,
-                                  std::size_t yearsSize, const char* payout,
-                                  std::size_t payoutSize, const char* rate,
-                                  std::size_t rateSize) {
+                                  std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                                  const char* rate, std::size_t rateSize) {
     return resultBlock(calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
                                           view(payout, payoutSize), view(rate, rateSize)));
 }
@@ -95,22 +94,25 @@ std::uint8_t* corvaneRunBreakEven(const char* premium, std::size_t premiumSize, 
 // batches, in order; the results come back as from corvane_run_break_even.
 CORVANE_EXPORT("corvane_run_schedule")
 std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, const char* years,
-                                 std::size_t yearsSize, const char* payout,
-                                 std::size_t payoutSize, const char* rate, std::size_t rateSize) {
+                                 std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                                 const char* rate, std::size_t rateSize) {
     std::size_t rows = 0;
     const auto flush = [&rows] {
-        if (rows != 0) scheduleRows(batch.lastMonth, batch.months, batch.balance, batch.phase, rows);
+        if (rows != 0)
+            scheduleRows(batch.lastMonth, batch.months, batch.balance, batch.phase, rows);
         rows = 0;
     };
-    const calc::BreakEvenResult result = calc::runBreakEven(
-        view(premium, premiumSize), view(years, yearsSize), view(payout, payoutSize),
-        view(rate, rateSize), [&](const calc::AccountMonths& entry) {
-            batch.lastMonth[rows] = entry.lastMonth;
-            batch.months[rows] = entry.months;
-            batch.balance[rows] = entry.balance;
-            batch.phase[rows] = entry.phase == calc::AccountPhase::payment ? 0 : 1;
-            if (++rows == kBatchRows) flush();
-        });
+    const calc::BreakEvenResult result =
+        calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
+                           view(payout, payoutSize), view(rate, rateSize),
+                           [&](const calc::AccountMonths& entry) {
+                               batch.lastMonth[rows] = entry.lastMonth;
+                               batch.months[rows] = entry.months;
+                               batch.balance[rows] = entry.balance;
+                               batch.phase[rows] =
+                                   entry.phase == calc::AccountPhase::payment ? 0 : 1;
+                               if (++rows == kBatchRows) flush();
+                           });
     flush();
     return resultBlock(result);
 }
@@ -130,6 +132,7 @@ CORVANE_EXPORT("corvane_singles_to_text")
 std::uint8_t* corvaneSinglesToText(const float* values, std::size_t count) {
     std::string text;
     text.reserve(count * 9);
-    for (std::size_t i = 0; i < count; ++i) text.append(calc::singleToText(values[i])).append(1, '\n');
+    for (std::size_t i = 0; i < count; ++i)
+        text.append(calc::singleToText(values[i])).append(1, '\n');
     return block(text);
 }

@@ -5,6 +5,8 @@
 # libxcb1-dev: the window empties its title on X11 itself (ui/src/empty_title.cpp).
 BUILD_PACKAGES=(build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libxcb1-dev
     fonts-wqy-microhei)
+# libfast-float-dev: the calculation reads decimals with fast_float (header only), in every build.
+BUILD_PACKAGES+=(libfast-float-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev xvfb xauth openbox xdotool xclip x11-utils imagemagick)
 # pkg-config: the start-up probe of bench/startup_compare.sh.
 TEST_PACKAGES+=(pkg-config)
@@ -19,6 +21,12 @@ CROSS_PACKAGES=(g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine6
 CROSS_PACKAGES+=(ninja-build perl nsis icoutils fonts-wine)
 # The ARM64 libraries, from Debian multiarch beside the host's (see enable_arm64_packages).
 ARM64_PACKAGES=(libgtest-dev:arm64 libgmp-dev:arm64 qt6-base-dev:arm64 libgl-dev:arm64 libxcb1-dev:arm64)
+# The calculation as WebAssembly (cmake/toolchains/wasm32-wasi.cmake): Clang 19 and its WASI
+# C and C++ libraries, llvm-19 for llvm-ar-19; its tests run under Node (nodejs, 18 or later),
+# GoogleTest built from the sources of `googletest`. nodejs only where no node is found
+# (some machines bring a newer one; see install_wasm_packages).
+WASM_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+    libclang-rt-19-dev-wasm32 googletest)
 # Only for the fuzz campaign (scripts/fuzz_campaign.sh): Clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -53,4 +61,10 @@ enable_arm64_packages() {
     echo "Adding the arm64 architecture to dpkg"
     "${corvane_sudo[@]}" dpkg --add-architecture arm64
     corvane_apt_updated=false
+}
+
+# The WebAssembly build's packages, and Debian's nodejs when there is no node at all.
+install_wasm_packages() {
+    install_missing_packages --no-install-recommends "${WASM_PACKAGES[@]}"
+    command -v node >/dev/null || install_missing_packages --no-install-recommends nodejs
 }

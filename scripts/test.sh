@@ -85,6 +85,22 @@ cmake -S . -B build/soft -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED=
 cmake --build build/soft -j"$jobs"
 ctest --test-dir build/soft --output-on-failure --label-exclude slow
 
+# WebAssembly (wasm32-wasi, portable backend): the calculation's tests under Node's WASI as
+# the other cross builds' run under their emulators, calc.js's own tests, and calc.js
+# against the native program of the normal build, byte for byte, on 200,000 seeded lines
+# (about two minutes; a mismatch prints the seed to replay it with).
+stage "WebAssembly: the calculation's tests under Node, calc.js against the native build"
+install_wasm_packages
+cmake -S . -B build/wasm --toolchain cmake/toolchains/wasm32-wasi.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DCORVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=OFF
+cmake --build build/wasm -j"$jobs"
+ctest --test-dir build/wasm --output-on-failure --label-exclude slow -j"$jobs"
+CORVANE_CALC_WASM=build/wasm/web/wasm/corvane_calc.wasm node --test web/tests/calc.test.mjs
+node web/tests/differential.mjs --cli build/test/cli/corvane-calc-cli \
+    --normalize build/test/web/wasm/corvane_normalize_lines \
+    --wasm build/wasm/web/wasm/corvane_calc.wasm --work build/differential
+
 stage "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug \
     -DCORVANE_BUILD_UI=ON -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=ON

@@ -1,15 +1,16 @@
 // Reading numbers from text: a small scanner for the accepted grammar, then exact rounding.
 //
 // The scanner only finds the extent of the number; the decimal-to-binary64 rounding is
-// std::from_chars (correctly rounded, independent of the locale), and the binary64-to-binary32
-// rounding is the hardware conversion under round-to-nearest.
+// fast_float's from_chars (correctly rounded, independent of the locale, the same on every
+// target and standard library), and the binary64-to-binary32 rounding is the hardware
+// conversion under round-to-nearest.
 #include <calc/calc.h>
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <system_error>
 
 #include "bits.h"
 #include "extended.h"
@@ -124,17 +125,12 @@ double decimalToDouble(const DecimalText& d) {
     number += digits;
     number += 'e';
     number += std::to_string(exponent10);
+    // Within these magnitudes the text is read as it stands. Beyond the binary64 range
+    // fast_float gives the infinity of the text's sign, and below it the zero of that sign,
+    // which is what the guards above give; it reports no range error.
     double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                              std::chars_format::general);
-    (void)end;
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the binary64 range: an infinity above it, a zero (of the text's sign) below.
-        if (magnitude > 0)
-            return d.negative ? -std::numeric_limits<double>::infinity()
-                              : std::numeric_limits<double>::infinity();
-        return signedZero;
-    }
+    fast_float::from_chars(number.data(), number.data() + number.size(), value,
+                           fast_float::chars_format::general);
     return value;
 }
 

@@ -1,7 +1,8 @@
 // 128-bit unsigned arithmetic for the portable Extended: a pair of 64-bit words with the
 // few operations the rounding needs, and the two wide steps (64 x 64 -> 128 multiply,
 // 128 / 64 divide). Those two use the compiler's `unsigned __int128` where it has one; the
-// `portable` versions use only 64-bit words and serve every other compiler (MSVC).
+// `portable` versions use only 64-bit words and serve every other compiler (MSVC) and
+// WebAssembly.
 #pragma once
 
 #include <cassert>
@@ -123,7 +124,10 @@ inline std::uint64_t divideWide(std::uint64_t hi, std::uint64_t lo, std::uint64_
 
 }  // namespace portable
 
-#if defined(__SIZEOF_INT128__)
+// WebAssembly has no 128-bit instructions: there the compiler's `unsigned __int128` is calls
+// into its runtime (a full 128-bit division for `/` and another for `%`), and the portable
+// versions are faster (the slowest inputs about a quarter).
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
 
 inline U128 multiplyWide(std::uint64_t a, std::uint64_t b) {
     const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;

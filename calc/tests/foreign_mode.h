@@ -15,10 +15,13 @@
 // x87 unit (where there is one) at a 53-bit significand, and subnormals flushed to zero
 // (MXCSR FTZ and DAZ on x86, FPCR.FZ on ARM64). Checks that `body` leaves all of it as it
 // found it (the library hands the caller's mode back), and restores the usual mode
-// afterwards.
+// afterwards. WebAssembly has one mode only (round to nearest, subnormals kept): there
+// `body` runs in it.
 template <typename Body>
 void inForeignFloatingPointMode(Body body) {
+#if defined(FE_UPWARD)
     ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+#endif
 #if defined(__i386__) || defined(__x86_64__)
     std::uint16_t savedControlWord = 0;
     asm volatile("fnstcw %0" : "=m"(savedControlWord));
@@ -39,7 +42,9 @@ void inForeignFloatingPointMode(Body body) {
 
     body();
 
+#if defined(FE_UPWARD)
     EXPECT_EQ(std::fegetround(), FE_UPWARD);  // the caller's mode comes back
+#endif
 #if defined(__aarch64__)
     std::uint64_t fpcrAfter = 0;
     asm volatile("mrs %0, fpcr" : "=r"(fpcrAfter));

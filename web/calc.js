@@ -1,0 +1,330 @@
+// The window's calculation in the browser and in Node (18 and later): loads
+// corvane_calc.wasm (the calculation built for WebAssembly, web/wasm/calc_api.cpp) and
+// offers its functions on JavaScript strings. A plain ES module: no bundler, no Node-only
+// import at the top, so it also runs in a module Web Worker.
+//
+//   import { loadCalc } from './calc.js';
+//   const calc = await loadCalc();            // corvane_calc.wasm beside this file
+//   calc.runBreakEven('1000', '10', '24.93', '2.8');
+//   // -> { totalReceived: '18822.2', balance: '2.99671', breakEvenTime: '62年11月',
+//   //      checkEquation: '755*24.93+2.99671=18825.14710283', noticeDue: false }
+//   calc.normalizeIntegerInput('007');        // -> '7'
+//   calc.normalizeRealInput('24.931234');     // -> '24.9312'
+//
+// Texts go in as strings (sent as UTF-8; a lone surrogate becomes U+FFFD, as TextEncoder
+// does) or as Uint8Array bytes, which cross unchanged, invalid UTF-8 and NULs included.
+// Every call is independent of the ones before: whatever it takes in the module's memory is
+// given back before it returns.
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder('utf-8');
+
+// The account's phases in a schedule's `phase` column, as calc::AccountPhase.
+export const PHASE_PAYMENT = 0;
+export const PHASE_DRAWDOWN = 1;
+
+// The schedule's CSV header, as `corvane-calc-cli --schedule` writes it.
+export const SCHEDULE_CSV_HEADER = 'month,phase,balance,months\n';
+
+const kBatchValues = 65536;  // Single texts made per call into the module
+
+// The module imports a few WASI functions, for the C library's output on a failure it
+// never reaches: stubs that drop the output, so that the same module runs in a browser.
+function wasiStubs(memory) {
+  const kBadFileDescriptor = 8;
+  return {
+    fd_write(fd, iovs, iovsLength, writtenPtr) {
+      const view = new DataView(memory().buffer);
+      let written = 0;
+      for (let i = 0; i < iovsLength; i++) written += view.getUint32(iovs + 8 * i + 4, true);
+      view.setUint32(writtenPtr, written, true);
+      return 0;
+    },
+    fd_close: () => 0,
+    fd_seek: () => kBadFileDescriptor,
+    fd_fdstat_get: () => kBadFileDescriptor,
+    environ_sizes_get(countPtr, sizePtr) {
+      const view = new DataView(memory().buffer);
+      view.setUint32(countPtr, 0, true);
+      view.setUint32(sizePtr, 0, true);
+      return 0;
+    },
+    environ_get: () => 0,
+    proc_exit(code) {
+      throw new Error(`corvane_calc.wasm exited with status ${code}`);
+    },
+  };
+}
+
+function isNodeFileUrl(url) {
+  return url.protocol === 'file:' && typeof process === 'object' && process.versions?.node;
+}
+
+// The module's bytes or compiled module from `source`: a URL (or its text), a Response,
+// an ArrayBuffer or typed array, or a WebAssembly.Module.
+async function instantiate(source, imports) {
+  if (source instanceof WebAssembly.Module) return WebAssembly.instantiate(source, imports);
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) {
+    return (await WebAssembly.instantiate(source, imports)).instance;
+  }
+  if (typeof source === 'string' || source instanceof URL) {
+    const url = new URL(source, import.meta.url);
+    if (isNodeFileUrl(url)) {
+      const { readFile } = await import('node:fs/promises');
+      return (await WebAssembly.instantiate(await readFile(url), imports)).instance;
+    }
+    source = await fetch(url);
+  }
+  if (typeof Response === 'function' && source instanceof Response) {
+    if (!source.ok) throw new Error(`corvane_calc.wasm: ${source.status} ${source.statusText}`);
+    if (typeof WebAssembly.instantiateStreaming === 'function') {
+      // A server that sends the module without the application/wasm type fails the
+      // streaming compile: the bytes are compiled as they are then.
+      try {
+        return (await WebAssembly.instantiateStreaming(source.clone(), imports)).instance;
+      } catch (error) {
+        if (!(error instanceof TypeError)) throw error;
+      }
+    }
+    return (await WebAssembly.instantiate(await source.arrayBuffer(), imports)).instance;
+  }
+  throw new TypeError('loadCalc: give a URL, a Response, the bytes or a WebAssembly.Module');
+}
+
+class Calc {
+  #exports;
+  #rows = null;  // the schedule being received
+
+  constructor(exports) {
+    this.#exports = exports;
+  }
+
+  // The four results of the break-even calculation on the four box texts.
+  runBreakEven(premium, years, payout, rate) {
+    return this.#withTexts([premium, years, payout, rate], (args) =>
+      resultOf(this.#takeText(this.#exports.corvane_run_break_even(...args))));
+  }
+
+  // The rewrite of the premium and payment-years boxes when they are left.
+  normalizeIntegerInput(text) {
+    return this.#withTexts([text], (args) =>
+      this.#takeText(this.#exports.corvane_normalize_integer_input(...args)));
+  }
+
+  // The rewrite of the payout and rate boxes when they are left.
+  normalizeRealInput(text) {
+    return this.#withTexts([text], (args) =>
+      this.#takeText(this.#exports.corvane_normalize_real_input(...args)));
+  }
+
+  // runBreakEven with the account month by month, the rows of `corvane-calc-cli
+  // --schedule` as columns: row i covers months[i] months (1, or a run the calculation
+  // takes at once) and ends with month lastMonth[i] (months counted from 1), in the phase
+  // phase[i] (PHASE_PAYMENT or PHASE_DRAWDOWN), with the balance balance[i] at its end.
+  // Months are exact 64-bit integers (Number(lastMonth[i]) for drawing).
+  //   -> { result: {...as runBreakEven}, length, lastMonth: BigInt64Array,
+  //        months: BigInt64Array, phase: Uint8Array, balance: Float32Array }
+  runSchedule(premium, years, payout, rate) {
+    const rows = newRows();
+    this.#rows = rows;
+    try {
+      const result = this.#withTexts([premium, years, payout, rate], (args) =>
+        resultOf(this.#takeText(this.#exports.corvane_run_schedule(...args))));
+      const n = rows.length;
+      return {
+        result,
+        length: n,
+        lastMonth: rows.lastMonth.slice(0, n),
+        months: rows.months.slice(0, n),
+        phase: rows.phase.slice(0, n),
+        balance: rows.balance.slice(0, n),
+      };
+    } finally {
+      this.#rows = null;
+    }
+  }
+
+  // The Single texts of `values` (numbers or a Float32Array), as the results and the
+  // schedule write them: singleTexts([24.93, Infinity]) -> ['24.93', '1.#INF'].
+  singleTexts(values) {
+    const floats = values instanceof Float32Array ? values : Float32Array.from(values);
+    const texts = [];
+    for (let start = 0; start < floats.length; start += kBatchValues) {
+      const part = floats.subarray(start, Math.min(start + kBatchValues, floats.length));
+      const ptr = this.#alloc(part.byteLength);
+      try {
+        new Float32Array(this.#exports.memory.buffer, ptr, part.length).set(part);
+        const joined = this.#takeText(this.#exports.corvane_singles_to_text(ptr, part.length));
+        const lines = joined.split('\n');
+        lines.pop();  // after the last LF
+        for (const line of lines) texts.push(line);
+      } finally {
+        this.#exports.corvane_free(ptr);
+      }
+    }
+    return texts;
+  }
+
+  // The balance text of row i of a schedule, as the CSV has it.
+  balanceText(schedule, i) {
+    return this.singleTexts(schedule.balance.subarray(i, i + 1))[0];
+  }
+
+  // The CSV of a schedule in pieces (the header first, then up to `rowsPerPiece` rows a
+  // piece), whose concatenation is byte for byte what `corvane-calc-cli --schedule` writes:
+  // new Blob([...calc.scheduleCsvPieces(s)], { type: 'text/csv;charset=utf-8' }).
+  *scheduleCsvPieces(schedule, rowsPerPiece = kBatchValues) {
+    yield SCHEDULE_CSV_HEADER;
+    for (let start = 0; start < schedule.length; start += rowsPerPiece) {
+      const end = Math.min(start + rowsPerPiece, schedule.length);
+      const texts = this.singleTexts(schedule.balance.subarray(start, end));
+      let piece = '';
+      for (let i = start; i < end; i++) {
+        piece += `${schedule.lastMonth[i]},${schedule.phase[i] === PHASE_PAYMENT ? 'payment' : 'drawdown'},` +
+                 `${texts[i - start]},${schedule.months[i]}\n`;
+      }
+      yield piece;
+    }
+  }
+
+  // The whole CSV as one string (scheduleCsvPieces joined).
+  scheduleCsv(schedule) {
+    let csv = '';
+    for (const piece of this.scheduleCsvPieces(schedule)) csv += piece;
+    return csv;
+  }
+
+  // The module's memory in bytes, for tests that check that calls leave nothing behind.
+  get memoryBytes() {
+    return this.#exports.memory.buffer.byteLength;
+  }
+
+  // Called by the module with a batch of schedule rows, as columns in its memory.
+  receiveRows(lastMonthPtr, monthsPtr, balancePtr, phasePtr, count) {
+    const rows = this.#rows;
+    if (!rows) return;
+    const buffer = this.#exports.memory.buffer;
+    rows.reserve(rows.length + count);
+    rows.lastMonth.set(new BigInt64Array(buffer, lastMonthPtr, count), rows.length);
+    rows.months.set(new BigInt64Array(buffer, monthsPtr, count), rows.length);
+    rows.balance.set(new Float32Array(buffer, balancePtr, count), rows.length);
+    rows.phase.set(new Uint8Array(buffer, phasePtr, count), rows.length);
+    rows.length += count;
+  }
+
+  #alloc(size) {
+    const ptr = this.#exports.corvane_alloc(size);
+    if (ptr === 0) throw new RangeError('corvane_calc.wasm: out of memory');
+    return ptr;
+  }
+
+  // Copies the texts into the module's memory, calls `body` with (pointer, length) for
+  // each, and frees them again whatever happens.
+  #withTexts(texts, body) {
+    const pointers = [];
+    try {
+      const args = [];
+      for (const text of texts) {
+        const bytes = text instanceof Uint8Array ? text : encoder.encode(String(text ?? ''));
+        const ptr = this.#alloc(bytes.length);
+        pointers.push(ptr);
+        new Uint8Array(this.#exports.memory.buffer, ptr, bytes.length).set(bytes);
+        args.push(ptr, bytes.length);
+      }
+      return body(args);
+    } finally {
+      for (const ptr of pointers) this.#exports.corvane_free(ptr);
+    }
+  }
+
+  // The text of a result block (its 32-bit length, then the bytes), which is freed.
+  #takeText(block) {
+    if (block === 0) throw new RangeError('corvane_calc.wasm: out of memory');
+    try {
+      const buffer = this.#exports.memory.buffer;
+      const length = new DataView(buffer).getUint32(block, true);
+      return decoder.decode(new Uint8Array(buffer, block + 4, length));
+    } finally {
+      this.#exports.corvane_free(block);
+    }
+  }
+}
+
+function resultOf(text) {
+  const [totalReceived, balance, breakEvenTime, checkEquation, notice] = text.split('\t');
+  return { totalReceived, balance, breakEvenTime, checkEquation, noticeDue: notice === '1' };
+}
+
+// Columns that grow as rows come in.
+function newRows() {
+  return {
+    length: 0,
+    lastMonth: new BigInt64Array(0),
+    months: new BigInt64Array(0),
+    balance: new Float32Array(0),
+    phase: new Uint8Array(0),
+    reserve(size) {
+      if (size <= this.lastMonth.length) return;
+      const capacity = Math.max(size, 2 * this.lastMonth.length, 4096);
+      for (const [name, Type] of [['lastMonth', BigInt64Array], ['months', BigInt64Array],
+                                  ['balance', Float32Array], ['phase', Uint8Array]]) {
+        const grown = new Type(capacity);
+        grown.set(this[name].subarray(0, this.length));
+        this[name] = grown;
+      }
+    },
+  };
+}
+
+// Loads the module and returns its calculation. `source` is where corvane_calc.wasm
+// comes from: its URL (default: the file beside this module, fetched in a browser or a
+// worker, read from disk in Node), a fetch Response, its bytes, or a compiled
+// WebAssembly.Module (which a page can hand to a worker).
+export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta.url)) {
+  let calc = null;
+  let exports = null;
+  const imports = {
+    wasi_snapshot_preview1: wasiStubs(() => exports.memory),
+    corvane: {
+      schedule_rows: (...args) => calc.receiveRows(...args),
+    },
+  };
+  const instance = await instantiate(source, imports);
+  exports = instance.exports;
+  exports._initialize();
+  calc = new Calc(exports);
+  return calc;
+}
+
+// For a module Web Worker that runs the calculation off the page's thread: the answer to
+// one message { id, op, args } (op: 'runBreakEven', 'runSchedule', 'normalizeIntegerInput',
+// 'normalizeRealInput', 'scheduleCsv'), as { message, transfer } for postMessage. A
+// schedule's columns are transferred, not copied.
+//   self.onmessage = ({ data }) => {
+//     const { message, transfer } = answerMessage(calc, data);
+//     self.postMessage(message, transfer);
+//   };
+export function answerMessage(calc, { id, op, args = [] }) {
+  try {
+    switch (op) {
+      case 'runBreakEven':
+      case 'normalizeIntegerInput':
+      case 'normalizeRealInput':
+        return { message: { id, result: calc[op](...args) }, transfer: [] };
+      case 'runSchedule': {
+        const schedule = calc.runSchedule(...args);
+        const transfer = [schedule.lastMonth.buffer, schedule.months.buffer,
+                          schedule.phase.buffer, schedule.balance.buffer];
+        return { message: { id, result: schedule }, transfer };
+      }
+      case 'scheduleCsv': {
+        const csv = calc.scheduleCsv(args[0]);
+        return { message: { id, result: csv }, transfer: [] };
+      }
+      default:
+        return { message: { id, error: `unknown operation ${op}` }, transfer: [] };
+    }
+  } catch (error) {
+    return { message: { id, error: String(error?.message ?? error) }, transfer: [] };
+  }
+}

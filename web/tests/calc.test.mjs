@@ -1,0 +1,179 @@
+// calc.js's own behaviour under Node: loading the module from each kind of source, texts
+// crossing as UTF-8, the schedule's columns and CSV, the worker's messages, and calls that
+// leave the module's memory as they found it. (Its figures against the native build, on
+// hundreds of thousands of lines: differential.mjs.)
+//
+//   node --test web/tests/        (CORVANE_CALC_WASM: the module; default: the build's)
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import process from 'node:process';
+import { describe, it, before } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { answerMessage, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
+
+const wasmUrl = process.env.CORVANE_CALC_WASM
+  ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
+  : new URL('../../build/wasm/web/wasm/corvane_calc.wasm', import.meta.url);
+
+const bytes = (...values) => Uint8Array.from(values);
+const text = (s) => new TextEncoder().encode(s);
+
+let calc;
+before(async () => {
+  calc = await loadCalc(wasmUrl);
+});
+
+describe('loading', () => {
+  it('takes a file URL, the bytes, a compiled module and a Response, with or without the wasm type', async () => {
+    const wasm = await readFile(wasmUrl);
+    const sources = {
+      bytes: wasm,
+      'ArrayBuffer': wasm.buffer.slice(wasm.byteOffset, wasm.byteOffset + wasm.byteLength),
+      module: await WebAssembly.compile(wasm),
+      'Response (application/wasm)': new Response(wasm, { headers: { 'content-type': 'application/wasm' } }),
+      'Response (no type)': new Response(wasm),
+    };
+    for (const [name, source] of Object.entries(sources)) {
+      const loaded = await loadCalc(source);
+      assert.equal(loaded.runBreakEven('1000', '10', '24.93', '2.8').breakEvenTime, '62年11月', name);
+    }
+  });
+
+  it('refuses a failed response and a source of another kind', async () => {
+    await assert.rejects(loadCalc(new Response('missing', { status: 404 })), /404/);
+    await assert.rejects(loadCalc({}), TypeError);
+  });
+
+  it('needs no WASI of the host: its imports are the stubs calc.js gives', async () => {
+    const module = await WebAssembly.compile(await readFile(wasmUrl));
+    for (const { module: from, name } of WebAssembly.Module.imports(module)) {
+      assert.ok(['wasi_snapshot_preview1', 'corvane'].includes(from), `${from}.${name}`);
+    }
+  });
+});
+
+describe('runBreakEven', () => {
+  const cases = [
+    { name: 'the defaults', input: ['1000', '10', '24.93', '2.8'],
+      expected: { totalReceived: '18822.2', balance: '2.99671', breakEvenTime: '62年11月',
+                  checkEquation: '755*24.93+2.99671=18825.14710283', noticeDue: false } },
+    { name: 'no payout: the hundred-year notice', input: ['1000', '10', '0', '2.8'],
+      expected: { totalReceived: '0', balance: '144994', breakEvenTime: '100年',
+                  checkEquation: '1200*0+144994=144994.328125', noticeDue: true } },
+    { name: 'payment years past the horizon, no interest', input: ['1000', '120', '24.93', ''],
+      expected: { totalReceived: '119988', balance: '13.239', breakEvenTime: '401年1月',
+                  checkEquation: '4813*24.93+13.239=120001.3327866', noticeDue: false } },
+    { name: 'empty boxes', input: ['', '', '', ''],
+      expected: { totalReceived: '0', balance: '0', breakEvenTime: '0年', checkEquation: '0*0+0=0',
+                  noticeDue: false } },
+    { name: 'full-width digits, read as their ASCII forms', input: ['１０００', '１０', '２４．９３', '２．８'],
+      expected: { totalReceived: '18822.2', balance: '2.99671', breakEvenTime: '62年11月',
+                  checkEquation: '755*24.93+2.99671=18825.14710283', noticeDue: false } },
+  ];
+  for (const { name, input, expected } of cases) {
+    it(name, () => assert.deepEqual(calc.runBreakEven(...input), expected));
+  }
+});
+
+describe('texts crossing as UTF-8', () => {
+  const cases = [
+    { name: 'a plain number', input: '007', integer: '7', real: '7' },
+    { name: 'full-width digits are no digits for the boxes', input: '１２', integer: '', real: '' },
+    { name: 'CJK after the number', input: '24.931234元', integer: '24', real: '24.9312' },
+    { name: 'a NUL ends the number, not the text', input: '12\u00003', integer: '12', real: '12' },
+    { name: 'a lone surrogate is sent as U+FFFD', input: '\uD80012', integer: '', real: '' },
+    { name: 'invalid UTF-8 bytes cross unchanged', input: bytes(0x31, 0x32, 0xFF, 0x33), integer: '12', real: '12' },
+    { name: 'a cut sequence, then digits', input: bytes(0xEF, 0xBC, 0x31), integer: '', real: '' },
+    { name: 'NULs before the number', input: bytes(0x00, 0x35), integer: '', real: '' },
+    { name: 'only the bytes of the view', input: text('123456').subarray(1, 3), integer: '23', real: '23' },
+    { name: 'a million digits', input: `0.${'3'.repeat(1_000_000)}`, integer: '', real: '0.333333' },
+  ];
+  for (const { name, input, integer, real } of cases) {
+    it(name, () => {
+      assert.equal(calc.normalizeIntegerInput(input), integer);
+      assert.equal(calc.normalizeRealInput(input), real);
+    });
+  }
+
+  it('takes the same bytes as a string or as a Uint8Array', () => {
+    const input = ['１０００', '１０', '２４．９３', '２．８'];
+    assert.deepEqual(calc.runBreakEven(...input.map(text)), calc.runBreakEven(...input));
+  });
+});
+
+describe('the schedule', () => {
+  it('gives the rows of corvane-calc-cli --schedule, as columns and as its CSV', () => {
+    const schedule = calc.runSchedule('1000', '1', '75', '0');
+    assert.equal(schedule.length, 13);
+    assert.ok(schedule.lastMonth instanceof BigInt64Array && schedule.months instanceof BigInt64Array);
+    assert.ok(schedule.phase instanceof Uint8Array && schedule.balance instanceof Float32Array);
+    assert.deepEqual([schedule.lastMonth[12], schedule.months[12], schedule.phase[12], schedule.balance[12]],
+                     [13n, 1n, PHASE_DRAWDOWN, 25]);
+    assert.equal(schedule.phase[11], PHASE_PAYMENT);
+    assert.deepEqual(schedule.result, calc.runBreakEven('1000', '1', '75', '0'));
+    const rows = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`);
+    assert.equal(calc.scheduleCsv(schedule), `${SCHEDULE_CSV_HEADER}${rows.join('')}13,drawdown,25,1\n`);
+  });
+
+  it('crosses in batches without a gap: every row starts where the one before ended', () => {
+    // 1000 payment years: 12,000 payment months and the drawdown, in several batches.
+    const schedule = calc.runSchedule('1000', '1000', '24.93', '2.8');
+    assert.ok(schedule.length > 2 * 4096, `${schedule.length} rows`);
+    let month = 0n;
+    for (let i = 0; i < schedule.length; i++) {
+      month += schedule.months[i];
+      assert.equal(schedule.lastMonth[i], month, `row ${i}`);
+    }
+    const pieces = [...calc.scheduleCsvPieces(schedule, 1000)];
+    assert.equal(pieces.join(''), calc.scheduleCsv(schedule));
+    assert.equal(calc.balanceText(schedule, 0), calc.singleTexts([schedule.balance[0]])[0]);
+  });
+
+  it('takes runs of months as one row', () => {
+    const schedule = calc.runSchedule('0', '-658067457', '-24', '0');
+    assert.ok(schedule.months.some((m) => m > 1n));
+  });
+
+  it('writes Single texts as the results do', () => {
+    assert.deepEqual(calc.singleTexts([24.93, 1234567, -Infinity, NaN, 1e-45, 0]),
+                     ['24.93', '1.23457e+006', '-1.#INF', '1.#QNAN', '0', '0']);
+    assert.equal(calc.singleTexts(new Float32Array(70000).fill(1.5)).length, 70000);
+  });
+});
+
+describe('memory', () => {
+  it('stays the same size over many calls: nothing is kept from one call to the next', () => {
+    const huge = `1${'0'.repeat(1_000_000)}`;
+    const calls = () => {
+      calc.runBreakEven(huge, huge, huge, huge);
+      calc.runSchedule('1000', '1000', '24.93', '2.8');
+      calc.scheduleCsv(calc.runSchedule('1000', '2', '24.93', '2.8'));
+      for (let i = 0; i < 2000; i++) {
+        calc.runBreakEven(String(i), '10', '24.93', bytes(0x32, 0xFF, 0x00));
+        calc.normalizeIntegerInput(`${i}元`);
+        calc.normalizeRealInput(String(i / 7));
+      }
+    };
+    calls();  // the memory grows to what the largest call needs
+    const size = calc.memoryBytes;
+    for (let round = 0; round < 5; round++) calls();
+    assert.equal(calc.memoryBytes, size);
+  });
+});
+
+describe('answerMessage, for a Web Worker', () => {
+  it('answers each operation by its id, a schedule with its columns to transfer', () => {
+    const run = answerMessage(calc, { id: 1, op: 'runBreakEven', args: ['1000', '10', '0', '2.8'] });
+    assert.deepEqual(run, { message: { id: 1, result: calc.runBreakEven('1000', '10', '0', '2.8') }, transfer: [] });
+    assert.deepEqual(answerMessage(calc, { id: 2, op: 'normalizeRealInput', args: ['1e5'] }).message,
+                     { id: 2, result: '100000' });
+    const { message, transfer } = answerMessage(calc, { id: 3, op: 'runSchedule', args: ['1000', '1', '75', '0'] });
+    assert.equal(message.result.length, 13);
+    assert.equal(transfer.length, 4);
+    assert.equal(answerMessage(calc, { id: 4, op: 'scheduleCsv', args: [message.result] }).message.result,
+                 calc.scheduleCsv(message.result));
+    assert.match(answerMessage(calc, { id: 5, op: 'format' }).message.error, /unknown operation/);
+  });
+});

@@ -1,0 +1,138 @@
+// The calculation's C interface for JavaScript (web/calc.js), exported from the WebAssembly
+// module corvane_calc.wasm. It only moves texts and numbers across; every rule is calc's.
+//
+// Texts cross as UTF-8 bytes in the module's memory: the caller gets room for them from
+// corvane_alloc, passes pointer and length, and gives the room back with corvane_free.
+// Every text that comes back is a block from the module's allocator, a 32-bit length
+// followed by the bytes, which the caller reads and then frees with corvane_free. No call
+// keeps anything for the next one.
+#include <calc/calc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// The C++ libraries' reports of a failure they cannot throw (an allocation beyond the
+// memory the page grants): the module traps at once, without printf and the standard
+// streams in it, and calc.js's caller sees the trap as an exception.
+namespace std {
+inline namespace __2 {
+[[noreturn]] void __libcpp_verbose_abort(const char*, ...) { __builtin_trap(); }
+}  // namespace __2
+}  // namespace std
+extern "C" [[noreturn]] void abort_message(const char*, ...) { __builtin_trap(); }
+
+#define CORVANE_EXPORT(name) extern "C" __attribute__((export_name(name)))
+
+namespace {
+
+// A result block: the 32-bit length of the text, then the text (not NUL-terminated).
+// Null when the module's memory cannot grow enough.
+std::uint8_t* block(std::string_view text) {
+    auto* result = static_cast<std::uint8_t*>(std::malloc(4 + text.size()));
+    if (!result) return nullptr;
+    const auto size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(result, &size, 4);
+    if (!text.empty()) std::memcpy(result + 4, text.data(), text.size());
+    return result;
+}
+
+// The five results as one text, tab-separated as the command-line program writes them:
+// total received, balance, break-even time, check equation, notice ("1" or "0"). None of
+// the texts holds a tab.
+std::uint8_t* resultBlock(const calc::BreakEvenResult& r) {
+    std::string text;
+    text.reserve(r.totalReceived.size() + r.balance.size() + r.breakEvenTime.size() +
+                 r.checkEquation.size() + 6);
+    text.append(r.totalReceived).append(1, '\t').append(r.balance).append(1, '\t');
+    text.append(r.breakEvenTime).append(1, '\t').append(r.checkEquation).append(1, '\t');
+    text.append(1, r.noticeDue ? '1' : '0');
+    return block(text);
+}
+
+std::string_view view(const char* text, std::size_t size) {
+    return size == 0 ? std::string_view() : std::string_view(text, size);
+}
+
+// The schedule crosses in batches of rows, as columns, through this buffer: the page's
+// JavaScript copies each batch out when it is told (corvane.schedule_rows), so the module's
+// memory stays the same size however many rows there are.
+constexpr std::size_t kBatchRows = 4096;
+struct ScheduleBatch {
+    std::int64_t lastMonth[kBatchRows];
+    std::int64_t months[kBatchRows];
+    float balance[kBatchRows];
+    std::uint8_t phase[kBatchRows];  // 0: payment, 1: drawdown
+};
+ScheduleBatch batch;
+
+}  // namespace
+
+// Provided by the JavaScript side: copies `count` rows out of the batch's columns.
+extern "C" __attribute__((import_module("corvane"), import_name("schedule_rows"))) void
+scheduleRows(const std::int64_t* lastMonth, const std::int64_t* months, const float* balance,
+             const std::uint8_t* phase, std::size_t count);
+
+CORVANE_EXPORT("corvane_alloc") void* corvaneAlloc(std::size_t size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+CORVANE_EXPORT("corvane_free") void corvaneFree(void* memory) { std::free(memory); }
+
+CORVANE_EXPORT("corvane_run_break_even")
+std::uint8_t* corvaneRunBreakEven(const char* premium, std::size_t premiumSize, const char* years,
+                                  std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                                  const char* rate, std::size_t rateSize) {
+    return resultBlock(calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
+                                          view(payout, payoutSize), view(rate, rateSize)));
+}
+
+// runBreakEven with its account month by month: the rows go to corvane.schedule_rows in
+// batches, in order; the results come back as from corvane_run_break_even.
+CORVANE_EXPORT("corvane_run_schedule")
+std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, const char* years,
+                                 std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                                 const char* rate, std::size_t rateSize) {
+    std::size_t rows = 0;
+    const auto flush = [&rows] {
+        if (rows != 0)
+            scheduleRows(batch.lastMonth, batch.months, batch.balance, batch.phase, rows);
+        rows = 0;
+    };
+    const calc::BreakEvenResult result =
+        calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
+                           view(payout, payoutSize), view(rate, rateSize),
+                           [&](const calc::AccountMonths& entry) {
+                               batch.lastMonth[rows] = entry.lastMonth;
+                               batch.months[rows] = entry.months;
+                               batch.balance[rows] = entry.balance;
+                               batch.phase[rows] =
+                                   entry.phase == calc::AccountPhase::payment ? 0 : 1;
+                               if (++rows == kBatchRows) flush();
+                           });
+    flush();
+    return resultBlock(result);
+}
+
+CORVANE_EXPORT("corvane_normalize_integer_input")
+std::uint8_t* corvaneNormalizeIntegerInput(const char* text, std::size_t size) {
+    return block(calc::normalizeIntegerInput(view(text, size)));
+}
+
+CORVANE_EXPORT("corvane_normalize_real_input")
+std::uint8_t* corvaneNormalizeRealInput(const char* text, std::size_t size) {
+    return block(calc::normalizeRealInput(view(text, size)));
+}
+
+// The Single texts of `count` values, each followed by a LF.
+CORVANE_EXPORT("corvane_singles_to_text")
+std::uint8_t* corvaneSinglesToText(const float* values, std::size_t count) {
+    std::string text;
+    text.reserve(count * 9);
+    for (std::size_t i = 0; i < count; ++i)
+        text.append(calc::singleToText(values[i])).append(1, '\n');
+    return block(text);
+}

@@ -21,7 +21,10 @@ worker.addEventListener('message', ({ data }) => {
     const call = pendingCalls.get(data.id);
     if (!call) return;
     pendingCalls.delete(data.id);
-    if (data.error) call.reject(new Error(data.error));
+    if (data.error) {
+        say(`计算模块出错：${data.error}`);
+        call.reject(new Error(data.error));
+    }
     else call.resolve(data);
 });
 worker.addEventListener('error', (event) => {
@@ -57,7 +60,7 @@ function rewrite(element) {
         element.value = rewritten;
         const caret = Math.min(selectionStart, rewritten.length);
         element.setSelectionRange(caret, caret);
-    });
+    }, () => {}); // the worker said why, on the page
     rewrites = rewrites.then(() => done, () => done);
     return done;
 }

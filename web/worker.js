@@ -49,8 +49,8 @@ function summaryOf(calc, schedule, result) {
 function answer(calc, message) {
     switch (message.type) {
         case 'normalize': {
-            const normalize = message.mode === 'integerInput' ? calc.normalizeIntegerInput : calc.normalizeRealInput;
-            return { text: normalize(message.text) };
+            const text = message.mode === 'integerInput' ? calc.normalizeIntegerInput(message.text) : calc.normalizeRealInput(message.text);
+            return { text };
         }
         case 'run': {
             const { premium, years, payout, rate } = message.texts;

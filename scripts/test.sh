@@ -81,6 +81,9 @@ cmake -S . -B build/soft -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED=
 cmake --build build/soft -j"$jobs"
 ctest --test-dir build/soft --output-on-failure --label-exclude slow
 
+stage "web page: its modules' tests, then the page in headless Chromium"
+bash scripts/test_web.sh
+
 stage "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug \
     -DCORVANE_BUILD_UI=ON -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=OFF -DCORVANE_SANITIZE=ON

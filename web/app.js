@@ -168,6 +168,7 @@ async function compute() {
     outputs.breakEvenTime.value = result.breakEvenTime;
     outputs.checkEquation.value = result.checkEquation;
     say(`回本时间 ${result.breakEvenTime}，共领取金额 ${result.totalReceived} 元，剩余金额 ${result.balance} 元。`);
+    if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
     lastRun = reply;
     showChart(reply);
     document.documentElement.dataset.computed = String(run);

@@ -228,6 +228,20 @@ test('the address is the share link: replaced, not added, and it reopens the cal
     );
 });
 
+test('the schedule as a CSV file: the command line\'s --schedule text, UTF-8 with its mark', async (t) => {
+    const page = await openPage(t);
+    await fillBoxes(page, ['1000', '1', '75', '0']);
+    await compute(page);
+    const [download] = await Promise.all([
+        page.waitForEvent('download'),
+        page.getByRole('link', { name: '下载逐月明细（CSV）' }).click(),
+    ]);
+    const bytes = await readFile(await download.path());
+    const months = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`).join('');
+    assert.equal(bytes.toString('utf8'), `\uFEFFmonth,phase,balance,months\n${months}13,drawdown,25,1\n`);
+    assert.match(await page.locator('#chart-summary').textContent(), /缴费 12 个月，领取 1 个月；余额最高 925 元，在第 1 个月/);
+});
+
 test('a hostile address is only text: never run, never shown as markup', async (t) => {
     const hostile =
         '#premium=%3Cimg%20src=x%20onerror=window.pwned=1%3E' +

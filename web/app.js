@@ -159,7 +159,11 @@ async function compute() {
         return;
     }
     if (run !== runs) return; // a later press is on its way
-    history.replaceState(history.state, '', shareFragment(texts));
+    try {
+        history.replaceState(history.state, '', shareFragment(texts));
+    } catch {
+        // An address longer than the browser takes: the figures still count, the link stays.
+    }
     const { result } = reply;
     if (result.noticeDue) await showNotice();
     // Written in the window's order: 编辑框6, 编辑框7, 编辑框5, then the check equation.
@@ -227,6 +231,7 @@ function paint(reply) {
         plotWidth: reply.plotWidth,
         totalMonths: reply.totalMonths,
         breakEvenText: reply.result.breakEvenTime,
+        noticeDue: reply.result.noticeDue,
         ratio,
         font: style.fontFamily,
         colors: {

@@ -24,9 +24,10 @@ function axisText(value) {
 }
 
 // Draws `pieces` (thinned for a plot `plotWidth` device pixels wide) on `canvas`.
-// `totalMonths` is the schedule's last month, the break-even month; `colors` the page's
+// `totalMonths` is the schedule's last month, the break-even month (the horizon when
+// `noticeDue`); `colors` the page's
 // CSS colours by name; `ratio` the device pixels per CSS pixel.
-export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenText, colors, ratio, font }) {
+export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenText, noticeDue, colors, ratio, font }) {
     const context = canvas.getContext('2d');
     const width = canvas.width;
     const height = canvas.height;
@@ -71,7 +72,9 @@ export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenTex
     context.textBaseline = 'top';
     for (let year = 0; year <= totalYears + 1e-9; year += xStep) {
         const x = left + (year * 12 * plotWidth) / totalMonths;
-        context.fillText(year === 0 ? '0' : `${axisText(year)}年`, Math.min(x, width - 14 * ratio), top + plotHeight + 6 * ratio);
+        const label = year === 0 ? '0' : `${axisText(year)}年`;
+        const half = context.measureText(label).width / 2;
+        context.fillText(label, Math.min(x, width - half - 2 * ratio), top + plotHeight + 6 * ratio);
     }
 
     // 3. The balance: each piece in its phase's colour, joined to the one before.
@@ -123,5 +126,5 @@ export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenTex
     context.fill();
     context.textAlign = 'right';
     context.textBaseline = 'top';
-    context.fillText(`回本 ${breakEvenText}`, endX - 8 * ratio, top + 4 * ratio);
+    context.fillText(noticeDue ? `${breakEvenText}也不能回本` : `回本 ${breakEvenText}`, endX - 8 * ratio, top + 4 * ratio);
 }

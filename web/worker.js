@@ -28,7 +28,7 @@ function columnsOf(schedule) {
 // The schedule's summary for screen readers: how long each phase lasts, the highest balance
 // and when, what is left at the end.
 function summaryOf(calc, schedule, result) {
-    const { count, lastMonth, phase, balance } = schedule;
+    const { count, lastMonth, months, phase, balance } = schedule;
     if (count === 0) return `没有一个月的存款：回本时间 ${result.breakEvenTime}。`;
     const totalMonths = lastMonth[count - 1];
     let paymentMonths = 0;
@@ -37,11 +37,16 @@ function summaryOf(calc, schedule, result) {
         if (phase[i] === kPayment) paymentMonths = lastMonth[i];
         if (balance[i] > balance[highest]) highest = i;
     }
+    // A run of months reaches its balance somewhere within the run (at its end for a creep).
+    const when =
+        months[highest] === 1
+            ? `在第 ${lastMonth[highest]} 个月`
+            : `在第 ${lastMonth[highest] - months[highest] + 1} 至 ${lastMonth[highest]} 个月间`;
     const highestText = calc.singleTexts(balance.subarray(highest, highest + 1))[0];
-    const end = result.noticeDue ? '100年后存款仍未用完' : `第 ${totalMonths} 个月存款不够再取一个月（回本时间 ${result.breakEvenTime}）`;
+    const end = result.noticeDue ? '100年也不能回本' : `第 ${totalMonths} 个月存款不够再取一个月（回本时间 ${result.breakEvenTime}）`;
     return (
         `缴费 ${paymentMonths} 个月，领取 ${totalMonths - paymentMonths} 个月；` +
-        `余额最高 ${highestText} 元，在第 ${lastMonth[highest]} 个月；` +
+        `余额最高 ${highestText} 元，${when}；` +
         `${end}，剩余 ${result.balance} 元。`
     );
 }

@@ -120,8 +120,16 @@ try {
     const slowest = inChromium.indexOf(Math.max(...inChromium));
     console.log(`   slowest in Chromium: "${kinds[slowest].name}", ${inChromium[slowest].toFixed(2)} ms (Node: ${inNode[slowest].toFixed(2)} ms)`);
 
-    // The slowest kind through the page itself: the longest task on the page's thread.
-    const [premium, years, payout, rate] = kinds[slowest].args;
+    // The slowest kind that the boxes can hold (each text as leaving a box leaves it) through
+    // the page itself: the longest task on the page's thread meanwhile.
+    const reachable = kinds
+        .map((kind, i) => ({ ...kind, time: inChromium[i] }))
+        .filter(({ args: [p, y, m, r] }) =>
+            calc.normalizeIntegerInput(p) === p && calc.normalizeIntegerInput(y) === y &&
+            calc.normalizeRealInput(m) === m && calc.normalizeRealInput(r) === r)
+        .sort((a, b) => b.time - a.time)[0];
+    console.log(`   slowest that the boxes can hold: "${reachable.name}", ${reachable.time.toFixed(2)} ms in Chromium`);
+    const [premium, years, payout, rate] = reachable.args;
     const fragment = `#premium=${premium}&years=${years}&payout=${payout}&rate=${rate}`;
     // The page loaded and its worker ready (a first press computed) before the watch begins.
     const slowPage = await browser.newPage();

@@ -242,6 +242,26 @@ test('the schedule as a CSV file: the command line\'s --schedule text, UTF-8 wit
     assert.match(await page.locator('#chart-summary').textContent(), /缴费 12 个月，领取 1 个月；余额最高 925 元，在第 1 个月/);
 });
 
+test('long schedules are drawn and summarised: growth to infinity, the slowest input known', async (t) => {
+    const rows = [
+        // name, the four texts, the results, the summary's beginning
+        ['defaults over 2147483647 years', ['1000', '2147483647', '24.93', '2.8'], /^缴费 25769803764 个月，领取 2 个月；余额最高 1\.#INF 元，在第 1201 至 25769803764 个月间；100年也不能回本/],
+        ['slow growth over 100000 years', ['100000', '100000', '0.5', '0.05'], /^缴费 1200000 个月/],
+        ['a drawdown that never ends before the horizon', ['1000', '10', '0', '2.8'], /^缴费 120 个月，领取 1080 个月；.*100年也不能回本，剩余 144994 元。$/],
+    ];
+    for (const [name, texts, summary] of rows) {
+        const [premium, years, payout, rate] = texts;
+        const page = await openPage(t, { viewport: { width: 800, height: 900 } }, `${server.url}#premium=${premium}&years=${years}&payout=${payout}&rate=${rate}`);
+        await until(page, () => document.documentElement.dataset.computed || document.querySelector('dialog').open);
+        if (await page.getByRole('dialog').isVisible()) await page.getByRole('button', { name: '确定' }).click();
+        await until(page, () => document.documentElement.dataset.computed);
+        console.log(name, await page.locator('#chart-summary').textContent());
+        assert.match(await page.locator('#chart-summary').textContent(), summary, name);
+        await page.waitForTimeout(200);
+        await page.locator('#chart').screenshot({ path: path.join(kOut, `chart-${name.replaceAll(' ', '-')}.png`) });
+    }
+});
+
 test('a hostile address is only text: never run, never shown as markup', async (t) => {
     const hostile =
         '#premium=%3Cimg%20src=x%20onerror=window.pwned=1%3E' +

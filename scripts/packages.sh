@@ -26,6 +26,21 @@ corvane_sudo=()
 [ "$(id -u)" -ne 0 ] && corvane_sudo=(sudo)
 corvane_apt_updated=false
 
+# The web page (scripts/build_web.sh, run_web.sh, test_web.sh): the calculation built for
+# WebAssembly with Debian's Clang 19 and WASI libraries, fast_float, and rsvg-convert for
+# the page's icons; Node.js and npm where no node is installed yet (any Node from 18 on
+# serves); Chromium headless and a font for Chinese for the screenshots and the tests.
+WEB_BUILD_PACKAGES=(cmake clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+    libclang-rt-19-dev-wasm32 libfast-float-dev librsvg2-bin)
+WEB_TEST_PACKAGES=(chromium fonts-wqy-microhei)
+
+# Debian's nodejs and npm, unless a node and an npm are already there (a newer Node.js
+# installed otherwise is kept as it is).
+install_node_if_missing() {
+    if command -v node >/dev/null && command -v npm >/dev/null; then return 0; fi
+    install_missing_packages nodejs npm
+}
+
 # install_missing_packages [--no-install-recommends] PACKAGE...
 install_missing_packages() {
     local options=()
@@ -53,19 +68,4 @@ enable_arm64_packages() {
     echo "Adding the arm64 architecture to dpkg"
     "${corvane_sudo[@]}" dpkg --add-architecture arm64
     corvane_apt_updated=false
-}
-
-# The web page (scripts/build_web.sh, run_web.sh, test_web.sh): the calculation built for
-# WebAssembly with Debian's Clang 19 and WASI libraries, fast_float, and rsvg-convert for
-# the page's icons; Node.js and npm where no node is installed yet (any Node from 18 on
-# serves); Chromium headless and a font for Chinese for the screenshots and the tests.
-WEB_BUILD_PACKAGES=(cmake clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
-    libclang-rt-19-dev-wasm32 libfast-float-dev librsvg2-bin)
-WEB_TEST_PACKAGES=(chromium fonts-wqy-microhei)
-
-# Debian's nodejs and npm, unless a node and an npm are already there (a newer Node.js
-# installed otherwise is kept as it is).
-install_node_if_missing() {
-    if command -v node >/dev/null && command -v npm >/dev/null; then return 0; fi
-    install_missing_packages nodejs npm
 }

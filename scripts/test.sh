@@ -75,14 +75,14 @@ ctest --test-dir build/test --output-on-failure
 stage "Debian package: build, install into a scratch root, check, start"
 bash packaging/package_test.sh build/test
 
+stage "web page: its modules' tests, then the page in headless Chromium"
+bash scripts/test_web.sh
+
 stage "portable Extended backend (calculation only)"
 cmake -S . -B build/soft -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALC_SOFT_EXTENDED=ON \
     -DCORVANE_BUILD_UI=OFF -DCORVANE_BUILD_TESTS=ON -DCORVANE_BUILD_BENCH=ON -DCORVANE_SANITIZE=OFF
 cmake --build build/soft -j"$jobs"
 ctest --test-dir build/soft --output-on-failure --label-exclude slow
-
-stage "web page: its modules' tests, then the page in headless Chromium"
-bash scripts/test_web.sh
 
 stage "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug \

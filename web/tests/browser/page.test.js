@@ -109,7 +109,7 @@ test('the defaults give the window\'s figures; the check equation under 算式; 
     assert.match(await page.getByText(/^版本 /).textContent(), /^版本 \d+\.\d+\.\d+/);
 });
 
-test('typing is filtered as in the window, input-method commits included; pasting is not', async (t) => {
+test('typing is filtered as in the window, input-method commits included; pasting and dropping are not', async (t) => {
     const page = await openPage(t);
     const premium = box(page, kPremium);
     const rate = box(page, kRate);
@@ -143,6 +143,14 @@ test('typing is filtered as in the window, input-method commits included; pastin
     assert.equal(await rate.inputValue(), '1e5 元');
     await rate.press('Tab');
     await until(page, () => document.getElementById('编辑框4').value === '100000');
+    // Dropping a text on a box is not filtered either.
+    await premium.fill('');
+    const { x, y, width, height } = await premium.boundingBox();
+    const data = { items: [{ mimeType: 'text/plain', data: '１２ab 3' }], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await cdp.send('Input.dispatchDragEvent', { type, x: x + width / 2, y: y + height / 2, data });
+    }
+    assert.equal(await premium.inputValue(), '１２ab 3', 'dropped as it is');
     await paste(page, box(page, kYears), '10\n00');
     await box(page, kYears).blur();
     await until(page, () => document.getElementById('编辑框2').value === '10');

@@ -143,6 +143,9 @@ try {
         }).observe({ type: 'longtask' });
     });
     await slowPage.evaluate((f) => { location.hash = f; }, fragment);
+    // The hundred-year notice, if it comes, is dismissed: the figures follow it.
+    await slowPage.locator('html[data-computed="2"], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
+    if (await slowPage.locator('dialog[open]').count()) await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.locator('html[data-computed="2"]').waitFor({ state: 'attached', timeout: 60_000 });
     console.log(`   that kind through the page: longest task on the page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
 } finally {

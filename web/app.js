@@ -263,8 +263,7 @@ $('csv').addEventListener('click', async (event) => {
     event.preventDefault();
     if (!lastRun) return;
     const { csv } = await ask('csv', {});
-    // A byte-order mark first, so that spreadsheets open the file as UTF-8.
-    const url = URL.createObjectURL(new Blob(['\uFEFF', csv], { type: 'text/csv;charset=utf-8' }));
+    const url = URL.createObjectURL(csv);
     const link = document.createElement('a');
     link.href = url;
     link.download = 'corvane-calc-schedule.csv';

@@ -4,7 +4,7 @@
 //   normalize { mode, text }         -> { text }: the box's text once left
 //   run { texts, plotWidth }         -> { result, pieces, plotWidth, totalMonths, summary }
 //   thin { plotWidth }               -> { pieces, plotWidth }: the last run's schedule again
-//   csv {}                           -> { csv }: the last run's schedule as --schedule writes it
+//   csv {}                           -> { csv }: a Blob, the last run's schedule as --schedule writes it
 
 import { loadCalc } from './calc.js';
 import { kPayment, thinSchedule } from './chart_thin.js';
@@ -74,8 +74,12 @@ function answer(calc, message) {
         }
         case 'thin':
             return { pieces: last ? thinSchedule(last.columns, message.plotWidth) : [], plotWidth: message.plotWidth };
-        case 'csv':
-            return { csv: last ? calc.scheduleCsv(last.schedule) : '' };
+        case 'csv': {
+            // A byte-order mark first, so that spreadsheets open the file as UTF-8; the rows
+            // in pieces, so that millions of them never make one string.
+            const pieces = last ? calc.scheduleCsvPieces(last.schedule) : [];
+            return { csv: new Blob(['\uFEFF', ...pieces], { type: 'text/csv;charset=utf-8' }) };
+        }
         default:
             throw new Error(`unknown call ${message.type}`);
     }

@@ -27,6 +27,11 @@ ARM64_PACKAGES=(libgtest-dev:arm64 libgmp-dev:arm64 qt6-base-dev:arm64 libgl-dev
 # (some machines bring a newer one; see install_wasm_packages).
 WASM_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
     libclang-rt-19-dev-wasm32 googletest)
+# The web page (scripts/build_web.sh, run_web.sh, test_web.sh): the calculation as
+# WebAssembly, as above, and rsvg-convert for the page's icons; Chromium headless and a font
+# for Chinese for the screenshots and the tests.
+WEB_BUILD_PACKAGES=(cmake libfast-float-dev "${WASM_PACKAGES[@]}" librsvg2-bin)
+WEB_TEST_PACKAGES=(chromium fonts-wqy-microhei)
 # Only for the fuzz campaign (scripts/fuzz_campaign.sh): Clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -66,5 +71,12 @@ enable_arm64_packages() {
 # The WebAssembly build's packages, and Debian's nodejs when there is no node at all.
 install_wasm_packages() {
     install_missing_packages --no-install-recommends "${WASM_PACKAGES[@]}"
-    command -v node >/dev/null || install_missing_packages --no-install-recommends nodejs
+    install_node_if_missing
+}
+
+# Debian's nodejs and npm, unless a node and an npm are already there (a newer Node.js
+# installed otherwise is kept as it is).
+install_node_if_missing() {
+    if command -v node >/dev/null && command -v npm >/dev/null; then return 0; fi
+    install_missing_packages nodejs npm
 }

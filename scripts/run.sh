@@ -5,9 +5,13 @@
 # closes the program again.
 #
 #   scripts/run.sh
+#   scripts/run.sh --web     the web page instead, served on http://127.0.0.1:8080/
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# The web page instead of the window: scripts/run_web.sh.
+if [[ ${1:-} == --web ]]; then exec bash scripts/run_web.sh; fi
 
 source scripts/packages.sh
 

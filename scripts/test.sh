@@ -3,7 +3,10 @@
 # and end-to-end tests, the slow ones included, and the replays of the fuzz corpora), the
 # Debian package built, installed into a scratch root and started, the README's run command
 # in a pristine Debian 12 root made with debootstrap, the calculation with the
-# portable Extended backend forced (its tests and fuzz replays), an AddressSanitizer +
+# portable Extended backend forced (its tests and fuzz replays), the calculation as
+# WebAssembly (its tests under Node's WASI, calc.js byte for byte against the native
+# program) and the web page (its modules under node --test, the page in headless Chromium),
+# an AddressSanitizer +
 # UndefinedBehaviorSanitizer build that runs every test again but the slow ones, then cross
 # builds run under emulators: ARM64 Linux under qemu (calculation, command line and window)
 # and 64-bit Windows under wine (everything, the window and its end-to-end runs included,
@@ -100,6 +103,9 @@ CORVANE_CALC_WASM=build/wasm/web/wasm/corvane_calc.wasm node --test web/tests/ca
 node web/tests/differential.mjs --cli build/test/cli/corvane-calc-cli \
     --normalize build/test/web/wasm/corvane_normalize_lines \
     --wasm build/wasm/web/wasm/corvane_calc.wasm --work build/differential
+
+stage "web page: its modules' tests, then the page in headless Chromium"
+bash scripts/test_web.sh
 
 stage "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug \

@@ -1,0 +1,154 @@
+// Measurements of the built page for the notes, never assertions:
+//   1. the compressed size of everything a first visit loads (gzip -9 and brotli 11, as a
+//      static host serves them; the icons as they are), the page alone and with the service
+//      worker's copy of every file;
+//   2. the time to the first computed figure: a share link opened in a fresh browser, and a
+//      press of 开始计算 on a page just loaded;
+//   3. every kind of bench/drawdown_bench.cpp through calc.js in Chromium and in Node (the
+//      median of 5 runs each), the slowest named; and the longest task on the page's own
+//      thread while the slowest kind runs through the page (the worker).
+//
+//   node web/tests/measure.js        (after scripts/build_web.sh; npm ci in web/)
+
+import { readFile, readdir, stat } from 'node:fs/promises';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { pathToFileURL } from 'node:url';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
+
+import { kRoot, kSite, launch, serve } from './browser/harness.js';
+
+// --- 1. Sizes.
+async function files(folder, prefix = '') {
+    const found = [];
+    for (const entry of await readdir(folder, { withFileTypes: true })) {
+        const name = path.join(prefix, entry.name);
+        if (entry.isDirectory()) found.push(...(await files(path.join(folder, entry.name), name)));
+        else found.push(name);
+    }
+    return found.sort();
+}
+const sizes = [];
+for (const name of await files(kSite)) {
+    const bytes = await readFile(path.join(kSite, name));
+    const compressible = !name.endsWith('.png');
+    sizes.push({
+        name,
+        raw: bytes.length,
+        gzip: compressible ? gzipSync(bytes, { level: 9 }).length : bytes.length,
+        brotli: compressible ? brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length : bytes.length,
+    });
+}
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+console.log('1. Sizes (raw, gzip -9, brotli 11):');
+for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStart(10)} ${kib(s.gzip).padStart(10)} ${kib(s.brotli).padStart(10)}`);
+// What the page itself asks for; the rest is fetched by the service worker on the first visit.
+const pageFiles = new Set(['index.html', 'style.css', 'app.js', 'input_rules.js', 'share_link.js', 'chart.js',
+    'chart_thin.js', 'worker.js', 'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
+const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
+const pageOnly = sizes.filter((s) => pageFiles.has(s.name));
+console.log(`   the page's own requests: gzip ${kib(sum(pageOnly, 'gzip'))}, brotli ${kib(sum(pageOnly, 'brotli'))}`);
+console.log(`   with the service worker's copy of every file: gzip ${kib(sum(sizes, 'gzip'))}, brotli ${kib(sum(sizes, 'brotli'))}`);
+
+// --- The kinds of bench/drawdown_bench.cpp, read from its table.
+const benchSource = await readFile(path.join(kRoot, 'bench/drawdown_bench.cpp'), 'utf8');
+const kinds = [...benchSource.matchAll(/\{"([^"]+)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)"\}/g)].map(
+    ([, name, premium, years, payout, rate]) => ({ name, args: [premium, years, payout, rate] }),
+);
+
+const server = await serve();
+const browser = await launch();
+try {
+    // --- 2. The first figure.
+    const firstFigure = [];
+    const afterClick = [];
+    for (let i = 0; i < 5; ++i) {
+        const context = await browser.newContext();
+        const page = await context.newPage();
+        await page.goto(`${server.url}#premium=1000&years=10&payout=24.93&rate=2.8`);
+        await page.locator('html[data-computed]').waitFor({ state: 'attached' });
+        firstFigure.push(await page.evaluate(() => performance.getEntriesByName('corvane-first-figure')[0].startTime));
+        await context.close();
+
+        const plain = await browser.newContext();
+        const second = await plain.newPage();
+        await second.goto(server.url, { waitUntil: 'load' });
+        const start = Date.now();
+        await second.getByRole('button', { name: '开始计算' }).click();
+        await second.locator('html[data-computed]').waitFor({ state: 'attached' });
+        afterClick.push(Date.now() - start);
+        await plain.close();
+    }
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    console.log('2. First computed figure (median of 5, fresh browser context each):');
+    console.log(`   share link opened: ${median(firstFigure).toFixed(0)} ms after navigation start`);
+    console.log(`   开始计算 pressed on a loaded page: ${median(afterClick).toFixed(0)} ms to the figures`);
+
+    // --- 3. The kinds through calc.js, in Chromium's page thread and in Node.
+    const page = await browser.newPage();
+    await page.goto(server.url);
+    const inChromium = await page.evaluate(async (list) => {
+        const { loadCalc } = await import('./calc.js');
+        const calc = await loadCalc();
+        const times = [];
+        for (const { args } of list) {
+            calc.runBreakEven(...args);
+            const runs = [];
+            for (let i = 0; i < 5; ++i) {
+                const start = performance.now();
+                calc.runBreakEven(...args);
+                runs.push(performance.now() - start);
+            }
+            times.push(runs.sort((a, b) => a - b)[2]);
+        }
+        return times;
+    }, kinds);
+    const { loadCalc } = await import(pathToFileURL(path.join(kSite, 'calc.js')).href);
+    const calc = await loadCalc();
+    const inNode = kinds.map(({ args }) => {
+        calc.runBreakEven(...args);
+        const runs = [];
+        for (let i = 0; i < 5; ++i) {
+            const start = performance.now();
+            calc.runBreakEven(...args);
+            runs.push(performance.now() - start);
+        }
+        return runs.sort((a, b) => a - b)[2];
+    });
+    console.log('3. bench/drawdown_bench.cpp kinds through calc.js, median of 5 (Chromium page thread | Node):');
+    kinds.forEach((kind, i) => console.log(`   ${inChromium[i].toFixed(3).padStart(9)} ms | ${inNode[i].toFixed(3).padStart(9)} ms  ${kind.name}`));
+    const slowest = inChromium.indexOf(Math.max(...inChromium));
+    console.log(`   slowest in Chromium: "${kinds[slowest].name}", ${inChromium[slowest].toFixed(2)} ms (Node: ${inNode[slowest].toFixed(2)} ms)`);
+
+    // The slowest kind that the boxes can hold (each text as leaving a box leaves it) through
+    // the page itself: the longest task on the page's thread meanwhile.
+    const reachable = kinds
+        .map((kind, i) => ({ ...kind, time: inChromium[i] }))
+        .filter(({ args: [p, y, m, r] }) =>
+            calc.normalizeIntegerInput(p) === p && calc.normalizeIntegerInput(y) === y &&
+            calc.normalizeRealInput(m) === m && calc.normalizeRealInput(r) === r)
+        .sort((a, b) => b.time - a.time)[0];
+    console.log(`   slowest that the boxes can hold: "${reachable.name}", ${reachable.time.toFixed(2)} ms in Chromium`);
+    const [premium, years, payout, rate] = reachable.args;
+    const fragment = `#premium=${premium}&years=${years}&payout=${payout}&rate=${rate}`;
+    // The page loaded and its worker ready (a first press computed) before the watch begins.
+    const slowPage = await browser.newPage();
+    await slowPage.goto(server.url);
+    await slowPage.getByRole('button', { name: '开始计算' }).click();
+    await slowPage.locator('html[data-computed="1"]').waitFor({ state: 'attached' });
+    await slowPage.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+    });
+    await slowPage.evaluate((f) => { location.hash = f; }, fragment);
+    // The hundred-year notice, if it comes, is dismissed: the figures follow it.
+    await slowPage.locator('html[data-computed="2"], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
+    if (await slowPage.locator('dialog[open]').count()) await slowPage.getByRole('button', { name: '确定' }).click();
+    await slowPage.locator('html[data-computed="2"]').waitFor({ state: 'attached', timeout: 60_000 });
+    console.log(`   that kind through the page: longest task on the page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+} finally {
+    await browser.close();
+    server.stop();
+}

@@ -295,36 +295,3 @@ export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta
   calc = new Calc(exports);
   return calc;
 }
-
-// For a module Web Worker that runs the calculation off the page's thread: the answer to
-// one message { id, op, args } (op: 'runBreakEven', 'runSchedule', 'normalizeIntegerInput',
-// 'normalizeRealInput', 'scheduleCsv'), as { message, transfer } for postMessage. A
-// schedule's columns are transferred, not copied.
-//   self.onmessage = ({ data }) => {
-//     const { message, transfer } = answerMessage(calc, data);
-//     self.postMessage(message, transfer);
-//   };
-export function answerMessage(calc, { id, op, args = [] }) {
-  try {
-    switch (op) {
-      case 'runBreakEven':
-      case 'normalizeIntegerInput':
-      case 'normalizeRealInput':
-        return { message: { id, result: calc[op](...args) }, transfer: [] };
-      case 'runSchedule': {
-        const schedule = calc.runSchedule(...args);
-        const transfer = [schedule.lastMonth.buffer, schedule.months.buffer,
-                          schedule.phase.buffer, schedule.balance.buffer];
-        return { message: { id, result: schedule }, transfer };
-      }
-      case 'scheduleCsv': {
-        const csv = calc.scheduleCsv(args[0]);
-        return { message: { id, result: csv }, transfer: [] };
-      }
-      default:
-        return { message: { id, error: `unknown operation ${op}` }, transfer: [] };
-    }
-  } catch (error) {
-    return { message: { id, error: String(error?.message ?? error) }, transfer: [] };
-  }
-}

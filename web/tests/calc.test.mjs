@@ -11,7 +11,7 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { answerMessage, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
+import { loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
   ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -160,20 +160,5 @@ describe('memory', () => {
     const size = calc.memoryBytes;
     for (let round = 0; round < 5; round++) calls();
     assert.equal(calc.memoryBytes, size);
-  });
-});
-
-describe('answerMessage, for a Web Worker', () => {
-  it('answers each operation by its id, a schedule with its columns to transfer', () => {
-    const run = answerMessage(calc, { id: 1, op: 'runBreakEven', args: ['1000', '10', '0', '2.8'] });
-    assert.deepEqual(run, { message: { id: 1, result: calc.runBreakEven('1000', '10', '0', '2.8') }, transfer: [] });
-    assert.deepEqual(answerMessage(calc, { id: 2, op: 'normalizeRealInput', args: ['1e5'] }).message,
-                     { id: 2, result: '100000' });
-    const { message, transfer } = answerMessage(calc, { id: 3, op: 'runSchedule', args: ['1000', '1', '75', '0'] });
-    assert.equal(message.result.length, 13);
-    assert.equal(transfer.length, 4);
-    assert.equal(answerMessage(calc, { id: 4, op: 'scheduleCsv', args: [message.result] }).message.result,
-                 calc.scheduleCsv(message.result));
-    assert.match(answerMessage(calc, { id: 5, op: 'format' }).message.error, /unknown operation/);
   });
 });

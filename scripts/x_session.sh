@@ -2,6 +2,7 @@
 # number it picks itself, with the openbox window manager. Sourced by scripts/run.sh and
 # the end-to-end test.
 #
+#   require_tools SKIPPING... -- NEEDED... a test's tools: exit 77 or 1 where one is missing
 #   start_x_session WORKDIR WIDTHxHEIGHT   sets DISPLAY, XDG_RUNTIME_DIR, xvfb_pid, wm_pid;
 #                                          on exit the process in $app_pid, openbox and
 #                                          Xvfb are stopped and WORKDIR is removed
@@ -26,6 +27,25 @@
 #                                          must get TEXT
 
 xvfb_pid='' wm_pid='' app_pid='' x_session_work=''
+
+# require_tools SKIPPING... -- NEEDED...: a test's tools. It exits 77 ("SKIP: ...") where one
+# of the first list is missing, 1 ("FAIL: ...") where one of the second is; the session's
+# own (openbox, xprop, xmessage) are always needed.
+require_tools() {
+    local tool skipping=true
+    for tool in "$@" -- openbox xprop xmessage; do
+        if [[ $tool == -- ]]; then
+            skipping=false
+        elif ! command -v "$tool" >/dev/null 2>&1; then
+            if $skipping; then
+                echo "SKIP: $tool is not installed"
+                exit 77
+            fi
+            echo "FAIL: $tool is not installed"
+            exit 1
+        fi
+    done
+}
 
 wait_until() {
     local tries=$(( $1 * 10 ))

@@ -13,20 +13,8 @@ set -uo pipefail
 
 program=${1:?usage: e2e_test.sh PATH-TO-corvane-calc}
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-for tool in openbox xclip xprop xwininfo xev import convert; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "FAIL: $tool is not installed"
-        exit 1
-    fi
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+require_tools Xvfb xdotool -- xclip xwininfo xev import convert
 
 readonly screen_width=1024 screen_height=768
 work=$(mktemp -d)

@@ -16,20 +16,8 @@ set -uo pipefail
 
 program=${1:?usage: first_start_test.sh PATH-TO-corvane-calc}
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-for tool in openbox xprop xmessage import convert fc-match; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "FAIL: $tool is not installed"
-        exit 1
-    fi
-done
-
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/x_session.sh"
+require_tools Xvfb xdotool -- import convert fc-match
 
 work=$(mktemp -d)
 

@@ -20,21 +20,9 @@ mode=${mode#--}
 wine=${2:?} prefix=${3:?} program=${4:?}
 case $mode in x11 | virtual-desktop) ;; *) echo "unknown mode $mode"; exit 1 ;; esac
 
-for tool in Xvfb xdotool "$wine"; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
-for tool in openbox xclip xprop xwininfo import convert; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "FAIL: $tool is not installed"
-        exit 1
-    fi
-done
-
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../../scripts/x_session.sh"
+require_tools Xvfb xdotool "$wine" -- xclip xwininfo import convert
 source "$here/../../scripts/wine_session.sh"
 
 readonly desktop_width=1024 desktop_height=768

@@ -5,6 +5,7 @@
 
 #include "float_bits.h"
 #include "counted_run.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -109,7 +110,8 @@ using float_bits::bitsOf;
 
 // The shortcuts (a repeating balance jumps to the horizon) give what counting every month
 // gives: random inputs with horizons short enough to count, among them negative factors,
-// negative payouts and negative payment years, where balances settle or swing.
+// negative payouts and negative payment years, where balances settle or swing, and the
+// fragile classes (fragile_inputs.h): ties, short runs, factors far from 1.
 TEST(BreakEven, AgreesWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 20261211;
@@ -118,13 +120,22 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
     const float payouts[] = {-50.0f, -1.0f, -0.25f, 0.0f, 1.0f, 24.93f, 100.0f};
     const float rates[] = {-4800.0f, -2400.0f, -1800.0f, -1200.0f, -600.0f, -3.0f,
                            0.0f,     2.8f,     3.5f,     1200.0f,  2400.0f};
-    for (int i = 0; i < 3000; ++i) {
-        const std::int32_t premium = premiumDist(rng);
+    for (int i = 0; i < 4000; ++i) {
+        // Half the inputs from the fragile classes: ties, factors far from 1, tiny payouts.
+        const bool fragileInput = rng() % 2 == 0;
+        std::int32_t premium = premiumDist(rng);
+        if (fragileInput && rng() % 3 == 0) premium = rng() % 2 ? fragile::tiePremium(rng) : 0;
         const std::int32_t years = yearsDist(rng);
-        const float payout = payouts[rng() % std::size(payouts)] *
-                             (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 997.0f);
-        const float rate = rates[rng() % std::size(rates)] *
-                           (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
+        float payout = payouts[rng() % std::size(payouts)] *
+                       (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 997.0f);
+        float rate = rates[rng() % std::size(rates)] *
+                     (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
+        if (fragileInput) {
+            const auto kind = rng() % 4;
+            payout = kind == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng);
+            rate = kind == 1 ? fragile::farRate(rng)
+                             : (kind == 2 ? fragile::swingTieRate(rng) : fragile::tieRate(rng));
+        }
         const std::string payoutText = calc::doubleToText(payout),
                           rateText = calc::doubleToText(rate);
         // Texts with 13 digits may not give back the same Single: simulate what is read.

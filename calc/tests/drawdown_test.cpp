@@ -11,6 +11,7 @@
 
 #include "counted_run.h"
 #include "float_bits.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -56,12 +57,14 @@ void expectSameAsStepping(const Input& in, const plain::Stepped& expected,
     EXPECT_EQ(r.noticeDue, expected.notice) << inputs;
 }
 
-// The kinds of input that make the drawdown long or delicate.
+// The kinds of input that make the drawdown long or delicate, and a third of them from the
+// fragile classes.
 class AdversarialInputs {
 public:
     explicit AdversarialInputs(std::uint64_t seed) : m_rng(seed) {}
 
     Input next() {
+        if (pick(3) == 0) return nextFragile();
         Input in{};
         in.premium = pick(4) == 0 ? static_cast<std::int32_t>(uniform(-1000, 100000)) : 0;
         // Horizons up to about ten million months, and now and then a far one.
@@ -77,6 +80,32 @@ public:
     }
 
 private:
+    // The fragile classes (fragile_inputs.h): ties, factors far from 1, tiny payouts,
+    // balances paid in on a tie; horizons from a year (runs of one or two repetitions) to
+    // a few hundred thousand months.
+    Input nextFragile() {
+        Input in{};
+        switch (pick(4)) {
+        case 0: in.premium = fragile::tiePremium(m_rng); break;
+        case 1: in.premium = static_cast<std::int32_t>(uniform(-1000, 100000)); break;
+        default: in.premium = 0; break;
+        }
+        in.years = pick(4) == 0 ? static_cast<std::int32_t>(uniform(90, 99))
+                                : -static_cast<std::int32_t>(logUniform(1.0, 20000.0));
+        switch (pick(3)) {
+        case 0: in.payout = fragile::tiePayout(m_rng); break;
+        case 1: in.payout = fragile::tinyPayout(m_rng); break;
+        default: in.payout = nextPayout(); break;
+        }
+        switch (pick(4)) {
+        case 0: in.rate = fragile::tieRate(m_rng); break;
+        case 1: in.rate = fragile::swingTieRate(m_rng); break;
+        case 2: in.rate = fragile::farRate(m_rng); break;
+        default: in.rate = nextRate(); break;
+        }
+        return in;
+    }
+
     float nextPayout() {
         switch (pick(5)) {
         case 0:  // a power of two

@@ -6,16 +6,25 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "counted_run.h"
 #include "float_bits.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 namespace {
 
 using float_bits::bitsOf;
+
+// A text that reads back as exactly the Single given.
+std::string textOf(float value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
 
 // A hundred payment years and more, up to 2147483647, against paying every year and counting
 // every drawdown month: balances that settle on a fixed point within a few years or after
@@ -38,18 +47,28 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
     std::uniform_real_distribution<double> logRate(-6.0, 0.5);
     constexpr std::int64_t kBudget = 120'000;
     int compared = 0, neverEnding = 0, ended = 0;
-    for (int i = 0; i < 2400; ++i) {
-        const std::int32_t premium = rng() % 4 == 0
-                                         ? static_cast<std::int32_t>(rng() % 20001) - 10000
-                                         : premiums[rng() % std::size(premiums)];
+    for (int i = 0; i < 3000; ++i) {
+        std::int32_t premium = rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 20001) - 10000
+                                              : premiums[rng() % std::size(premiums)];
         const auto years =
             static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
-        const char* payout = payouts[rng() % std::size(payouts)];
+        std::string payout = payouts[rng() % std::size(payouts)];
         // One in three rates is a slow growth or decline, years and years of changing steps,
         // either steady or swinging in sign each month (rates near -2400 %).
         const double slow = (rng() % 2 ? 1 : -1) * std::pow(10.0, logRate(rng));
         std::string slowRate = calc::doubleToText(rng() % 2 ? slow : -2400.0 + slow / 1000.0);
-        const char* rate = rng() % 3 == 0 ? slowRate.c_str() : rates[rng() % std::size(rates)];
+        std::string rate = rng() % 3 == 0 ? slowRate : rates[rng() % std::size(rates)];
+        // A third of the inputs from the fragile classes (fragile_inputs.h): ties, premiums
+        // paid in on a tie, factors far from 1, tiny payouts.
+        if (rng() % 3 == 0) {
+            if (rng() % 3 == 0) premium = fragile::tiePremium(rng);
+            payout = textOf(rng() % 3 == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng));
+            switch (rng() % 3) {
+            case 0: rate = textOf(fragile::tieRate(rng)); break;
+            case 1: rate = textOf(fragile::swingTieRate(rng)); break;
+            default: rate = textOf(fragile::farRate(rng)); break;
+            }
+        }
         const float payoutRead = calc::textToSingle(payout);
         const plain::Stepped expected =
             plain::stepEveryMonth(premium, years, payoutRead, calc::textToSingle(rate), kBudget);

@@ -131,10 +131,17 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
         float rate = rates[rng() % std::size(rates)] *
                      (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
         if (fragileInput) {
-            const auto kind = rng() % 4;
+            const auto kind = rng() % 5;
             payout = kind == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng);
             rate = kind == 1 ? fragile::farRate(rng)
                              : (kind == 2 ? fragile::swingTieRate(rng) : fragile::tieRate(rng));
+            if (kind == 4) {
+                // A creep that meets ties on an odd step, inside the premium's cell.
+                const fragile::TieCreep creep = fragile::tieCreep(rng);
+                premium = creep.premium;
+                payout = creep.payout;
+                rate = creep.rate;
+            }
         }
         const std::string payoutText = calc::doubleToText(payout),
                           rateText = calc::doubleToText(rate);
@@ -311,6 +318,11 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         {"one subnormal a month, on into the normal range", "0", "-700000", "-1e-45", "0"},
         {"seven subnormals a month with a little interest", "0", "-200000", "-1e-44", "1e-20"},
         {"a swing in sign under a factor near -1", "0", "-100000", "-24.93", "-2399.999"},
+        // A factor of 1 - 2^-32 takes m 2^-32 ulps, the payout gives back half an ulp and
+        // 3 2^22 2^-32 ulps: the climb by one ulp a month (an odd step) meets ties around the
+        // magnitude 3 2^22 and stops on the first even one.
+        {"a climb by one ulp a month that stops on a tie", "12582312", "1", "-0.502929688",
+         "-2.7939677238464355e-07"},
     };
     expectEachSameAsCounting(cases);
 }

@@ -199,6 +199,10 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         {"a factor of 1, ties for a whole binade", {0, -1600000, -1.68155816e-44f, 0.0f}},
         {"two-month swing that creeps", {0, -800000, -1.0f, -2399.99f}},
         {"two-month swing the other way", {0, -800000, -1.0f, -2400.01f}},
+        // After 576113 months the swing's first month lands exactly on the payout: the
+        // drawdown ends there, inside a pair of months.
+        {"two-month swing whose first month lands on the payout",
+         {0, -236126, -0.0859375f, -2400.00229f}},
         {"factor near zero", {0, -800000, -3.0f, -1199.99f}},
         {"falling balance reaches the payout", {100000, 10, 0.001f, -0.0001f}},
         {"slow fall through a binade", {0, -800000, 1e-30f, -1e-4f}},

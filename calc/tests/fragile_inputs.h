@@ -83,4 +83,31 @@ inline std::int32_t tiePremium(std::mt19937_64& rng) {
                                                    : -(power + offsets[rng() % 6]));
 }
 
+// A premium, payout and rate whose balance creeps by about an ulp a month towards an exact
+// tie inside the premium's cell: the factor 1 -+ 2^-k takes m 2^-k ulps from a magnitude m,
+// the payout -+(1/2 + m0 2^-k) ulps gives them back with half an ulp more, so that the month
+// from m0 lands exactly halfway, and from its neighbours within the Double grid, too. Ties
+// meet a step of one ulp, whose parity alternates; the creep stops on a fixed point there.
+struct TieCreep {
+    std::int32_t premium;
+    float payout;
+    float rate;
+};
+
+inline TieCreep tieCreep(std::mt19937_64& rng) {
+    const auto k = static_cast<int>(uniform(rng, 28, 44));
+    const auto e = static_cast<int>(uniform(rng, 0, 6));  // premiums up to 2^30
+    // m0 in [2^23, 2^24), a multiple of 2^(k - 23): 1/2 + m0 2^-k then fits a Single.
+    const std::int64_t unit = std::int64_t{1} << (k - 23);
+    const std::int64_t m0 = uniform(rng, std::int64_t{1} << 23, (std::int64_t{1} << 24) - 1) /
+                            unit * unit;
+    const double toward = sign(rng);  // +1: creeping up to m0, -1: down
+    const std::int64_t start = m0 - static_cast<std::int64_t>(toward) * uniform(rng, 0, 1500);
+    TieCreep c{};
+    c.premium = static_cast<std::int32_t>(std::ldexp(static_cast<double>(start), e));
+    c.payout = static_cast<float>(-toward * std::ldexp(0.5 + std::ldexp(static_cast<double>(m0), -k), e));
+    c.rate = static_cast<float>(-toward * std::ldexp(1200.0, -k));
+    return c;
+}
+
 }  // namespace fragile

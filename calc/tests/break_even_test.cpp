@@ -131,11 +131,11 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
         float rate = rates[rng() % std::size(rates)] *
                      (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
         if (fragileInput) {
-            const auto kind = rng() % 5;
-            payout = kind == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng);
-            rate = kind == 1 ? fragile::farRate(rng)
-                             : (kind == 2 ? fragile::swingTieRate(rng) : fragile::tieRate(rng));
-            if (kind == 4) {
+            payout = rng() % 3 == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng);
+            const auto kind = rng() % 4;
+            rate = kind == 0 ? fragile::farRate(rng)
+                             : (kind == 1 ? fragile::swingTieRate(rng) : fragile::tieRate(rng));
+            if (kind == 3) {
                 // A creep that meets ties on an odd step, inside the premium's cell.
                 const fragile::TieCreep creep = fragile::tieCreep(rng);
                 premium = creep.premium;

@@ -203,6 +203,9 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         // drawdown ends there, inside a pair of months.
         {"two-month swing whose first month lands on the payout",
          {0, -236126, -0.0859375f, -2400.00229f}},
+        // A factor of -1 + 2^-4 on a few subnormal ulps: runs of a single pair of months,
+        // predicted as one repetition more than hold.
+        {"a swing of subnormals in runs one pair long", {0, -2, -4.90454463e-44f, -2325.0f}},
         {"factor near zero", {0, -800000, -3.0f, -1199.99f}},
         {"falling balance reaches the payout", {100000, 10, 0.001f, -0.0001f}},
         {"slow fall through a binade", {0, -800000, 1e-30f, -1e-4f}},

@@ -323,6 +323,10 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         // magnitude 3 2^22 and stops on the first even one.
         {"a climb by one ulp a month that stops on a tie", "12582312", "1", "-0.502929688",
          "-2.7939677238464355e-07"},
+        // Steps of 57344.5 ulps of 1, then of 28672.25 ulps of 2: whole-number months that
+        // fall onto 2^25, whose neighbour below lies on the finer grid.
+        {"a decline onto the lowest magnitude of a cell", "67108863", "1", "57344.5",
+         "2.13162821e-12"},
     };
     expectEachSameAsCounting(cases);
 }

@@ -52,10 +52,16 @@ inline float farRate(std::mt19937_64& rng) {
     }
 }
 
-// +-2^-k, a small multiple of it, or n + 1/2 times a power of two: exact halves of ulps of
-// many balances.
+// +-2^-k, a small multiple of it, n + 1/2 times a power of two, or an odd multiple of a
+// power of two and a half: exact halves of ulps of many balances, and whole-number steps
+// that fall onto the lowest magnitude of a cell.
 inline float tiePayout(std::mt19937_64& rng) {
-    switch (rng() % 3) {
+    switch (rng() % 4) {
+    case 3:
+        return static_cast<float>(
+            sign(rng) * (static_cast<double>(2 * uniform(rng, 0, 7) + 1) *
+                             std::ldexp(1.0, static_cast<int>(uniform(rng, 0, 16))) +
+                         0.5 * static_cast<double>(uniform(rng, 0, 1))));
     case 0: return static_cast<float>(sign(rng) * std::ldexp(1.0, -static_cast<int>(
                                                                       uniform(rng, -30, 149))));
     case 1:

@@ -104,6 +104,11 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
         {"a swing near -2400 that settles", "1", "2147483647", "0", "-2400"},
         {"growth of 0.08 % a year through every binade, stopped short of the overflow", "0",
          "228086", "1e-45", "0.08"},
+        // A factor of 1 + 4.47e-8, less than the share of a month the roundings may take:
+        // the balance settles at -2^46 after about 16.6 million years, where a growth bound
+        // that forgot the roundings would run it to an infinity.
+        {"a factor just above 1 that settles instead of growing", "-4194304", "2147483647",
+         "2659.56525", "5.36441803e-05"},
     };
     expectEachSameAsCounting(cases, 400'000'000);
 }

@@ -238,6 +238,9 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
         // 241200 months: the balance grows to infinity in about 38000, then stays there.
         {"fixed point far from the horizon", 0, -20000, "-1", "2.8", 40000},
         {"creep near a zero rate", 0, -20000, "-0.001", "0.0001", 1000},
+        // A factor of 1.5, the edge of the whole-number months' range, from three ulps of
+        // 1: every month until growth runs the balance to infinity.
+        {"factor 1.5 from a few ulps", 0, -1, "-3", "600", 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

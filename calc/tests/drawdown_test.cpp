@@ -215,6 +215,9 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         // steps of thousands of ulps a month through every binade.
         {"a decline through every binade to below the payout", {13, 10000, 1e-40f, -0.3f}},
         {"a decline to a subnormal fixed point that never ends", {1, 1000, -1.4e-45f, -0.3f}},
+        // 108888 months of decline whose whole-number months reach the lowest magnitude of
+        // a cell, where the month must round on the finer grid below.
+        {"a decline onto the lowest magnitudes of cells", {316417, 101, 0.00559322707f, -0.149311249f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

@@ -62,11 +62,17 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
         // paid in on a tie, factors far from 1, tiny payouts.
         if (rng() % 3 == 0) {
             if (rng() % 3 == 0) premium = fragile::tiePremium(rng);
-            payout = textOf(rng() % 3 == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng));
-            switch (rng() % 3) {
+            switch (rng() % 4) {
+            case 0: payout = textOf(fragile::tinyPayout(rng)); break;
+            // Small positive payouts: a decline through every binade down to the payout.
+            case 1: payout = textOf(static_cast<float>(fragile::logUniform(rng, 1e-35, 1.0))); break;
+            default: payout = textOf(fragile::tiePayout(rng)); break;
+            }
+            switch (rng() % 4) {
             case 0: rate = textOf(fragile::tieRate(rng)); break;
             case 1: rate = textOf(fragile::swingTieRate(rng)); break;
-            default: rate = textOf(fragile::farRate(rng)); break;
+            case 2: rate = textOf(fragile::farRate(rng)); break;
+            default: rate = textOf(static_cast<float>(-fragile::logUniform(rng, 1e-3, 1.0))); break;
             }
         }
         const float payoutRead = calc::textToSingle(payout);

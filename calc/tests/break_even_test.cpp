@@ -241,6 +241,13 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
         // A factor of 1.5, the edge of the whole-number months' range, from three ulps of
         // 1: every month until growth runs the balance to infinity.
         {"factor 1.5 from a few ulps", 0, -1, "-3", "600", 10},
+        // Payment years taken in whole numbers under a factor near -1: their months are told
+        // one by one, each with its sign.
+        {"whole-number years under a swing", 1000, 10, "24.93", "-2399", 130},
+        // A factor of 3 on a negative balance between the payout and the fixed point -p/2:
+        // the balance falls below the payout in two months, it does not grow.
+        {"a negative balance above the payout under a factor of 3", -1000, 1, "-1999.999",
+         "2400", 20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

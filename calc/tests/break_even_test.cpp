@@ -80,6 +80,10 @@ const Case kCases[] = {
      "393611", "100年", "1200*24.93+393611=423527.34375", true},
     {"hundred and twenty years, the deposit outgrows the payout", "1000", "120", "24.93", "2.8",
      "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
+    // Every year of a NaN balance leaves it as it found it, bit for bit: the years end there
+    // (taken one by one, two billion of them would take minutes).
+    {"two billion years of a NaN balance", "0", "2147483647", "1", "1e39", "-12", "1.#QNAN",
+     "0年-12月", "-12*1+1.#QNAN=-1.#IND", false},
     {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8", "29916", "393611",
      "100年", "1200*24.93+393611=423527.34375", true},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",

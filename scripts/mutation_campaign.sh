@@ -21,7 +21,7 @@
 # The faults go into a copy of the sources, build/mutation/tree (files that differ from the
 # checkout are copied again at each start), never into the checkout itself, so that the
 # checkout can be edited and built while a campaign runs. There the file is restored after
-# each fault, also on errors and Ctrl-C.
+# each fault, also on errors, Ctrl-C and `kill -TERM`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -208,10 +208,15 @@ for i in "${selected[@]}"; do
         mkdir -p "$keep"
         cp "$build/cli/corvane-calc-cli" "$keep/"
         # Does some input tell it apart from the build without faults?
-        nice timeout 300 "$keep/corvane-calc-cli" --no-rewrite "$inputs" >"$keep/mutated.out" 2>/dev/null || true
+        status=0
+        nice timeout 300 "$keep/corvane-calc-cli" --no-rewrite "$inputs" >"$keep/mutated.out" 2>/dev/null || status=$?
         line=$(cmp "$campaign/landed.out" "$keep/mutated.out" 2>/dev/null | grep -o 'line [0-9]*' | grep -o '[0-9]*' || true)
         lines=$(wc -l <"$inputs")
-        if [ -n "$line" ] || ! cmp -s "$campaign/landed.out" "$keep/mutated.out"; then
+        if [ $status = 124 ] && { [ -z "$line" ] || cmp "$campaign/landed.out" "$keep/mutated.out" 2>&1 | grep -q EOF; }; then
+            changing=$((changing + 1))
+            detail="the inputs took over 300 s (a slowdown or a hang; without the fault: seconds);"
+            detail+=" the $(wc -l <"$keep/mutated.out") lines answered agree"
+        elif [ -n "$line" ] || ! cmp -s "$campaign/landed.out" "$keep/mutated.out"; then
             changing=$((changing + 1))
             line=${line:-$(($(wc -l <"$keep/mutated.out") + 1))}
             detail="changes a result: input line $line: $(sed -n "${line}p" "$inputs" | tr '\t' ' ')"

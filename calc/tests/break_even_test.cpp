@@ -341,6 +341,11 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         // fall onto 2^25, whose neighbour below lies on the finer grid.
         {"a decline onto the lowest magnitude of a cell", "67108863", "1", "57344.5",
          "2.13162821e-12"},
+        // 1 x (1 + 3 2^-24) is a Single midpoint; less a payout of 2^-53 (1 + 2^-20), the
+        // Extended rounding makes a Double tie, which goes up to the midpoint, and the Single
+        // tie goes up to the even 1 + 2^-22: one rounding to Double would go down.
+        {"a payout of half a Double ulp and a little from a Single midpoint", "1", "1",
+         "1.11022408e-16", "0.00021457672119140625"},
     };
     expectEachSameAsCounting(cases);
 }

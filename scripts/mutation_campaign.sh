@@ -41,7 +41,7 @@ while [ $# -gt 0 ]; do
 done
 
 # 1. The list: blocks of `key: value` lines.
-names=() files=() finds=() replaces=() breaks=() harmless=()
+names=() files=() finds=() replaces=() breaks=() harmless=() open=()
 add_fault() {
     [ -n "${f_name:-}" ] || return 0
     if [ -z "${f_file:-}" ] || [ -z "${f_find:-}" ] || [ -z "${f_breaks:-}" ]; then
@@ -49,8 +49,8 @@ add_fault() {
         exit 2
     fi
     names+=("$f_name") files+=("$f_file") finds+=("$f_find") replaces+=("${f_replace:-}")
-    breaks+=("$f_breaks") harmless+=("${f_harmless:-}")
-    f_name= f_file= f_find= f_replace= f_breaks= f_harmless=
+    breaks+=("$f_breaks") harmless+=("${f_harmless:-}") open+=("${f_open:-}")
+    f_name= f_file= f_find= f_replace= f_breaks= f_harmless= f_open=
 }
 f_name=
 while IFS= read -r line || [ -n "$line" ]; do
@@ -68,6 +68,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     replace) f_replace=$value ;;
     breaks) f_breaks=$value ;;
     harmless) f_harmless=$value ;;
+    open) f_open=$value ;;
     *) echo "$list: unknown key in: $line" >&2; exit 2 ;;
     esac
 done <"$list"
@@ -223,6 +224,8 @@ for i in "${selected[@]}"; do
             detail+=" | $(sed -n "${line}p" "$campaign/landed.out" | cut -f2,3) -> $(sed -n "${line}p" "$keep/mutated.out" | cut -f2,3)"
         elif [ -n "${harmless[$i]}" ]; then
             detail="no difference on $lines inputs; harmless: ${harmless[$i]}"
+        elif [ -n "${open[$i]}" ]; then
+            detail="no difference on $lines inputs; not shown harmless: ${open[$i]}"
         else
             detail="no difference on $lines inputs; NOT listed as harmless"
         fi

@@ -22,6 +22,8 @@
 # checkout are copied again at each start), never into the checkout itself, so that the
 # checkout can be edited and built while a campaign runs. There the file is restored after
 # each fault, also on errors, Ctrl-C and `kill -TERM`.
+# The whole script is one block, read before it runs: editing it meanwhile changes nothing.
+{
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -246,3 +248,5 @@ echo "== $summary =="
 echo "# $summary" >>"$report"
 echo "(kept in $report)"
 [ $survived -eq 0 ] || [ $changing -eq 0 ]
+exit
+}

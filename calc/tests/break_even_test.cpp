@@ -250,8 +250,8 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
         {"whole-number years under a swing", 1000, 10, "24.93", "-2399", 130},
         // A factor of 3 on a negative balance between the payout and the fixed point -p/2:
         // the balance falls below the payout in two months, it does not grow.
-        {"a negative balance above the payout under a factor of 3", -1000, 1, "-1999.999",
-         "2400", 20},
+        {"a negative balance above the payout under a factor of 3", -1000, 1, "-1999.999", "2400",
+         20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

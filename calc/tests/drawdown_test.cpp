@@ -217,7 +217,8 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         {"a decline to a subnormal fixed point that never ends", {1, 1000, -1.4e-45f, -0.3f}},
         // 108888 months of decline whose whole-number months reach the lowest magnitude of
         // a cell, where the month must round on the finer grid below.
-        {"a decline onto the lowest magnitudes of cells", {316417, 101, 0.00559322707f, -0.149311249f}},
+        {"a decline onto the lowest magnitudes of cells",
+         {316417, 101, 0.00559322707f, -0.149311249f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

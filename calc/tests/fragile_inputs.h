@@ -37,8 +37,8 @@ inline float tieRate(std::mt19937_64& rng) {
 
 // -2400 +- 1200 x 2^-k %: a factor of -1 +- 2^-k, a balance that swings in sign each month.
 inline float swingTieRate(std::mt19937_64& rng) {
-    return static_cast<float>(-2400.0 + sign(rng) * std::ldexp(1200.0, -static_cast<int>(
-                                                                          uniform(rng, 0, 16))));
+    return static_cast<float>(
+        -2400.0 + sign(rng) * std::ldexp(1200.0, -static_cast<int>(uniform(rng, 0, 16))));
 }
 
 // Factors far from 1: 1.1 to 2 and beyond, 0 to 0.9, whole multiples of 50 % (factors of
@@ -58,12 +58,13 @@ inline float farRate(std::mt19937_64& rng) {
 inline float tiePayout(std::mt19937_64& rng) {
     switch (rng() % 4) {
     case 3:
-        return static_cast<float>(
-            sign(rng) * (static_cast<double>(2 * uniform(rng, 0, 7) + 1) *
-                             std::ldexp(1.0, static_cast<int>(uniform(rng, 0, 16))) +
-                         0.5 * static_cast<double>(uniform(rng, 0, 1))));
-    case 0: return static_cast<float>(sign(rng) * std::ldexp(1.0, -static_cast<int>(
-                                                                      uniform(rng, -30, 149))));
+        return static_cast<float>(sign(rng) *
+                                  (static_cast<double>(2 * uniform(rng, 0, 7) + 1) *
+                                       std::ldexp(1.0, static_cast<int>(uniform(rng, 0, 16))) +
+                                   0.5 * static_cast<double>(uniform(rng, 0, 1))));
+    case 0:
+        return static_cast<float>(sign(rng) *
+                                  std::ldexp(1.0, -static_cast<int>(uniform(rng, -30, 149))));
     case 1:
         return static_cast<float>(sign(rng) * static_cast<double>(uniform(rng, 1, 7)) *
                                   std::ldexp(1.0, -static_cast<int>(uniform(rng, -20, 149))));
@@ -105,13 +106,14 @@ inline TieCreep tieCreep(std::mt19937_64& rng) {
     const auto e = static_cast<int>(uniform(rng, 0, 6));  // premiums up to 2^30
     // m0 in [2^23, 2^24), a multiple of 2^(k - 23): 1/2 + m0 2^-k then fits a Single.
     const std::int64_t unit = std::int64_t{1} << (k - 23);
-    const std::int64_t m0 = uniform(rng, std::int64_t{1} << 23, (std::int64_t{1} << 24) - 1) /
-                            unit * unit;
+    const std::int64_t m0 =
+        uniform(rng, std::int64_t{1} << 23, (std::int64_t{1} << 24) - 1) / unit * unit;
     const double toward = sign(rng);  // +1: creeping up to m0, -1: down
     const std::int64_t start = m0 - static_cast<std::int64_t>(toward) * uniform(rng, 0, 1500);
     TieCreep c{};
     c.premium = static_cast<std::int32_t>(std::ldexp(static_cast<double>(start), e));
-    c.payout = static_cast<float>(-toward * std::ldexp(0.5 + std::ldexp(static_cast<double>(m0), -k), e));
+    c.payout =
+        static_cast<float>(-toward * std::ldexp(0.5 + std::ldexp(static_cast<double>(m0), -k), e));
     c.rate = static_cast<float>(-toward * std::ldexp(1200.0, -k));
     return c;
 }

@@ -65,7 +65,9 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
             switch (rng() % 4) {
             case 0: payout = textOf(fragile::tinyPayout(rng)); break;
             // Small positive payouts: a decline through every binade down to the payout.
-            case 1: payout = textOf(static_cast<float>(fragile::logUniform(rng, 1e-35, 1.0))); break;
+            case 1:
+                payout = textOf(static_cast<float>(fragile::logUniform(rng, 1e-35, 1.0)));
+                break;
             default: payout = textOf(fragile::tiePayout(rng)); break;
             }
             switch (rng() % 4) {

@@ -344,6 +344,10 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         // 1 x (1 + 3 2^-24) is a Single midpoint; less a payout of 2^-53 (1 + 2^-20), the
         // Extended rounding makes a Double tie, which goes up to the midpoint, and the Single
         // tie goes up to the even 1 + 2^-22: one rounding to Double would go down.
+        // A factor of 1 + 2^-25 and a payout of -2^-51: the growing months taken at once in
+        // whole numbers run up to 2^(j+1), where the grid doubles.
+        {"growing months taken at once up to the top of a cell", "-1354", "-120",
+         "-4.440892098501e-016", "3.576278686523e-005"},
         {"a payout of half a Double ulp and a little from a Single midpoint", "1", "1",
          "1.11022408e-16", "0.00021457672119140625"},
     };

@@ -1,7 +1,9 @@
 // The break-even calculation on four arbitrary texts.
 //
 // Input: the four texts (premium, payment years, payout, rate) separated by 0xFF bytes,
-// a byte that no UTF-8 text holds; missing texts are empty.
+// a byte that no UTF-8 text holds; missing texts are empty. An input that starts with 0xFE
+// is shaped instead: its next bytes choose the four from the classes where the shortcuts are
+// fragile (see shapedTexts), so that random bytes reach them often.
 //
 // Checked on every input: the time text, the totals and the check equation are made of one
 // another (the equation's count is the time's months, its payout and balance are the
@@ -19,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -68,16 +71,73 @@ double valueOf(const std::string& text) {
 
 bool isSpecial(const std::string& text) { return text.find('#') != std::string::npos; }
 
+// Nine digits give back the Single.
+std::string textOf(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(static_cast<float>(value)));
+    return text;
+}
+
+// The shaped input: bytes after the 0xFE choose, in turn, a premium (0, small, or next to
+// 2^24 .. 2^30, where paying in ties), payment years (horizons of one to a hundred years, or
+// up to 900 years, all within the counted months), a payout (+-2^-k, a small multiple of it,
+// n + 1/2 times a power of two, subnormal) and a rate (1200 x 2^-k %: a factor of 1 +- 2^-k;
+// -2400 +- 1200 x 2^-k %: -1 +- 2^-k; whole multiples of 50 %, far from 1). Missing bytes
+// count as 0.
+std::array<std::string, 4> shapedTexts(const std::uint8_t* data, std::size_t size) {
+    std::size_t next = 1;
+    auto byte = [&]() -> int { return next < size ? data[next++] : 0; };
+    auto sign = [](int b) { return (b & 0x80) != 0 ? -1.0 : 1.0; };
+    std::array<std::string, 4> texts;
+    int b = byte();
+    switch (b % 3) {
+    case 0: texts[0] = "0"; break;
+    case 1: texts[0] = std::to_string(static_cast<int>(sign(b)) * (byte() * 37)); break;
+    default: {
+        const long long power = 1LL << (24 + byte() % 7);
+        const long long offsets[] = {1, -1, 3, 0};
+        const long long premium = power + offsets[byte() % 4];
+        texts[0] = std::to_string(sign(b) < 0 ? -premium : premium);
+        break;
+    }
+    }
+    b = byte();
+    texts[1] = std::to_string(b % 2 == 0 ? 99 - b / 2 % 100 : -(b / 2 % 128) * 7);
+    b = byte();
+    const int k = byte() % 180 - 30;
+    switch (b % 4) {
+    case 0: texts[2] = textOf(sign(b) * std::ldexp(1.0, -k)); break;
+    case 1: texts[2] = textOf(sign(b) * (1 + byte() % 7) * std::ldexp(1.0, -k)); break;
+    case 2: texts[2] = textOf(sign(b) * (byte() % 9 + 0.5) * std::ldexp(1.0, -(k % 50))); break;
+    default: texts[2] = textOf(sign(b) * (1 + byte() % 64) * std::ldexp(1.0, -149)); break;
+    }
+    b = byte();
+    const int j = byte() % 61;
+    switch (b % 4) {
+    case 0: texts[3] = textOf(sign(b) * std::ldexp(1200.0, -j)); break;
+    case 1: texts[3] = textOf(-2400.0 + sign(b) * std::ldexp(1200.0, -(j % 17))); break;
+    case 2: texts[3] = textOf(sign(b) * (1 + 2 * (byte() % 4)) * std::ldexp(1200.0, -j)); break;
+    default: texts[3] = textOf(sign(b) * 50.0 * (1 + byte() % 30)); break;
+    }
+    return texts;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz::asText(data, size);
     std::array<std::string_view, 4> texts{};
-    std::size_t field = 0, start = 0;
-    for (std::size_t i = 0; i <= size && field < texts.size(); ++i) {
-        if (i == size || data[i] == 0xFF) {
-            texts[field++] = input.substr(start, i - start);
-            start = i + 1;
+    std::array<std::string, 4> shaped;
+    if (size > 0 && data[0] == 0xFE) {
+        shaped = shapedTexts(data, size);
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = shaped[i];
+    } else {
+        std::size_t field = 0, start = 0;
+        for (std::size_t i = 0; i <= size && field < texts.size(); ++i) {
+            if (i == size || data[i] == 0xFF) {
+                texts[field++] = input.substr(start, i - start);
+                start = i + 1;
+            }
         }
     }
 

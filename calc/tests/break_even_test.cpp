@@ -5,6 +5,7 @@
 
 #include "float_bits.h"
 #include "counted_run.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -79,6 +80,10 @@ const Case kCases[] = {
      "393611", "100年", "1200*24.93+393611=423527.34375", true},
     {"hundred and twenty years, the deposit outgrows the payout", "1000", "120", "24.93", "2.8",
      "29916", "393611", "100年", "1200*24.93+393611=423527.34375", true},
+    // Every year of a NaN balance leaves it as it found it, bit for bit: the years end there
+    // (taken one by one, two billion of them would take minutes).
+    {"two billion years of a NaN balance", "0", "2147483647", "1", "1e39", "-12", "1.#QNAN",
+     "0年-12月", "-12*1+1.#QNAN=-1.#IND", false},
     {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8", "29916", "393611",
      "100年", "1200*24.93+393611=423527.34375", true},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",
@@ -109,7 +114,8 @@ using float_bits::bitsOf;
 
 // The shortcuts (a repeating balance jumps to the horizon) give what counting every month
 // gives: random inputs with horizons short enough to count, among them negative factors,
-// negative payouts and negative payment years, where balances settle or swing.
+// negative payouts and negative payment years, where balances settle or swing, and the
+// fragile classes (fragile_inputs.h): ties, short runs, factors far from 1.
 TEST(BreakEven, AgreesWithCountingEveryMonth) {
     if (!plain::kExact) GTEST_SKIP() << plain::kNotExactHere;
     const std::uint64_t seed = 20261211;
@@ -118,13 +124,29 @@ TEST(BreakEven, AgreesWithCountingEveryMonth) {
     const float payouts[] = {-50.0f, -1.0f, -0.25f, 0.0f, 1.0f, 24.93f, 100.0f};
     const float rates[] = {-4800.0f, -2400.0f, -1800.0f, -1200.0f, -600.0f, -3.0f,
                            0.0f,     2.8f,     3.5f,     1200.0f,  2400.0f};
-    for (int i = 0; i < 3000; ++i) {
-        const std::int32_t premium = premiumDist(rng);
+    for (int i = 0; i < 4000; ++i) {
+        // Half the inputs from the fragile classes: ties, factors far from 1, tiny payouts.
+        const bool fragileInput = rng() % 2 == 0;
+        std::int32_t premium = premiumDist(rng);
+        if (fragileInput && rng() % 3 == 0) premium = rng() % 2 ? fragile::tiePremium(rng) : 0;
         const std::int32_t years = yearsDist(rng);
-        const float payout = payouts[rng() % std::size(payouts)] *
-                             (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 997.0f);
-        const float rate = rates[rng() % std::size(rates)] *
-                           (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
+        float payout = payouts[rng() % std::size(payouts)] *
+                       (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 997.0f);
+        float rate = rates[rng() % std::size(rates)] *
+                     (rng() % 2 ? 1.0f : 1.0f + static_cast<float>(rng() % 1000) / 991.0f);
+        if (fragileInput) {
+            payout = rng() % 3 == 0 ? fragile::tinyPayout(rng) : fragile::tiePayout(rng);
+            const auto kind = rng() % 4;
+            rate = kind == 0 ? fragile::farRate(rng)
+                             : (kind == 1 ? fragile::swingTieRate(rng) : fragile::tieRate(rng));
+            if (kind == 3) {
+                // A creep that meets ties on an odd step, inside the premium's cell.
+                const fragile::TieCreep creep = fragile::tieCreep(rng);
+                premium = creep.premium;
+                payout = creep.payout;
+                rate = creep.rate;
+            }
+        }
         const std::string payoutText = calc::doubleToText(payout),
                           rateText = calc::doubleToText(rate);
         // Texts with 13 digits may not give back the same Single: simulate what is read.
@@ -220,6 +242,16 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
         // 241200 months: the balance grows to infinity in about 38000, then stays there.
         {"fixed point far from the horizon", 0, -20000, "-1", "2.8", 40000},
         {"creep near a zero rate", 0, -20000, "-0.001", "0.0001", 1000},
+        // A factor of 1.5, the edge of the whole-number months' range, from three ulps of
+        // 1: every month until growth runs the balance to infinity.
+        {"factor 1.5 from a few ulps", 0, -1, "-3", "600", 10},
+        // Payment years taken in whole numbers under a factor near -1: their months are told
+        // one by one, each with its sign.
+        {"whole-number years under a swing", 1000, 10, "24.93", "-2399", 130},
+        // A factor of 3 on a negative balance between the payout and the fixed point -p/2:
+        // the balance falls below the payout in two months, it does not grow.
+        {"a negative balance above the payout under a factor of 3", -1000, 1, "-1999.999", "2400",
+         20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -300,6 +332,24 @@ TEST(BreakEven, LongDrawdownsAgreeWithCountingEveryMonth) {
         {"one subnormal a month, on into the normal range", "0", "-700000", "-1e-45", "0"},
         {"seven subnormals a month with a little interest", "0", "-200000", "-1e-44", "1e-20"},
         {"a swing in sign under a factor near -1", "0", "-100000", "-24.93", "-2399.999"},
+        // A factor of 1 - 2^-32 takes m 2^-32 ulps, the payout gives back half an ulp and
+        // 3 2^22 2^-32 ulps: the climb by one ulp a month (an odd step) meets ties around the
+        // magnitude 3 2^22 and stops on the first even one.
+        {"a climb by one ulp a month that stops on a tie", "12582312", "1", "-0.502929688",
+         "-2.7939677238464355e-07"},
+        // Steps of 57344.5 ulps of 1, then of 28672.25 ulps of 2: whole-number months that
+        // fall onto 2^25, whose neighbour below lies on the finer grid.
+        {"a decline onto the lowest magnitude of a cell", "67108863", "1", "57344.5",
+         "2.13162821e-12"},
+        // 1 x (1 + 3 2^-24) is a Single midpoint; less a payout of 2^-53 (1 + 2^-20), the
+        // Extended rounding makes a Double tie, which goes up to the midpoint, and the Single
+        // tie goes up to the even 1 + 2^-22: one rounding to Double would go down.
+        // A factor of 1 + 2^-25 and a payout of -2^-51: the growing months taken at once in
+        // whole numbers run up to 2^(j+1), where the grid doubles.
+        {"growing months taken at once up to the top of a cell", "-1354", "-120",
+         "-4.440892098501e-016", "3.576278686523e-005"},
+        {"a payout of half a Double ulp and a little from a Single midpoint", "1", "1",
+         "1.11022408e-16", "0.00021457672119140625"},
     };
     expectEachSameAsCounting(cases);
 }

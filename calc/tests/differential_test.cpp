@@ -469,6 +469,13 @@ TEST_F(Differential, ReadingEdgeTexts) {
         "1e-99999999999999999999",
         "1e000000000000000000000000000003",
         "0." + std::string(5300, '0') + "1e5301",
+        // Exponents past the bound whose zeros bring the value back into range: 1, 1, 0.1,
+        // -10 and 0.1 only with the exponent saturated at 5201.
+        "0." + std::string(5200, '0') + "1e5300",
+        "0." + std::string(5200, '0') + "1e52000",
+        "0." + std::string(5201, '0') + "1e5202",
+        "-0." + std::string(5199, '0') + "1e5202",
+        "1" + std::string(5200, '0') + "e-5300",
         std::string(5300, '0') + "1e-5301",
         "1" + std::string(5300, '0') + "e-5201",
         "0." + std::string(400, '0') + "1e400",
@@ -516,6 +523,8 @@ TEST_F(Differential, ReadingRandomTexts) {
                                          "5201",
                                          "5202",
                                          "5199",
+                                         "5300",
+                                         "52000",
                                          "99999999999999999999",
                                          "0000000000000000000000000000038",
                                          "4294967296",
@@ -549,7 +558,12 @@ TEST_F(Differential, ReadingRandomTexts) {
         };
 
         std::string text;
-        if (chance(0.1)) {
+        if (chance(0.02)) {
+            // Leading zeros that bring a saturated exponent back into range, or nearly.
+            text = (chance(0.5) ? "0." : "-0.") +
+                   std::string(static_cast<std::size_t>(between(5190, 5210)), '0') +
+                   digitRun(between(1, 3)) + pick(letters) + pick(hugeExponents);
+        } else if (chance(0.1)) {
             // A soup of pieces in any order.
             for (long j = between(0, 10); j > 0; --j) {
                 switch (between(0, 5)) {

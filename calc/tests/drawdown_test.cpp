@@ -11,6 +11,7 @@
 
 #include "counted_run.h"
 #include "float_bits.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 #include <algorithm>
@@ -56,12 +57,14 @@ void expectSameAsStepping(const Input& in, const plain::Stepped& expected,
     EXPECT_EQ(r.noticeDue, expected.notice) << inputs;
 }
 
-// The kinds of input that make the drawdown long or delicate.
+// The kinds of input that make the drawdown long or delicate, and a third of them from the
+// fragile classes.
 class AdversarialInputs {
 public:
     explicit AdversarialInputs(std::uint64_t seed) : m_rng(seed) {}
 
     Input next() {
+        if (pick(3) == 0) return nextFragile();
         Input in{};
         in.premium = pick(4) == 0 ? static_cast<std::int32_t>(uniform(-1000, 100000)) : 0;
         // Horizons up to about ten million months, and now and then a far one.
@@ -77,6 +80,32 @@ public:
     }
 
 private:
+    // The fragile classes (fragile_inputs.h): ties, factors far from 1, tiny payouts,
+    // balances paid in on a tie; horizons from a year (runs of one or two repetitions) to
+    // a few hundred thousand months.
+    Input nextFragile() {
+        Input in{};
+        switch (pick(4)) {
+        case 0: in.premium = fragile::tiePremium(m_rng); break;
+        case 1: in.premium = static_cast<std::int32_t>(uniform(-1000, 100000)); break;
+        default: in.premium = 0; break;
+        }
+        in.years = pick(4) == 0 ? static_cast<std::int32_t>(uniform(90, 99))
+                                : -static_cast<std::int32_t>(logUniform(1.0, 20000.0));
+        switch (pick(3)) {
+        case 0: in.payout = fragile::tiePayout(m_rng); break;
+        case 1: in.payout = fragile::tinyPayout(m_rng); break;
+        default: in.payout = nextPayout(); break;
+        }
+        switch (pick(4)) {
+        case 0: in.rate = fragile::tieRate(m_rng); break;
+        case 1: in.rate = fragile::swingTieRate(m_rng); break;
+        case 2: in.rate = fragile::farRate(m_rng); break;
+        default: in.rate = nextRate(); break;
+        }
+        return in;
+    }
+
     float nextPayout() {
         switch (pick(5)) {
         case 0:  // a power of two
@@ -170,6 +199,13 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         {"a factor of 1, ties for a whole binade", {0, -1600000, -1.68155816e-44f, 0.0f}},
         {"two-month swing that creeps", {0, -800000, -1.0f, -2399.99f}},
         {"two-month swing the other way", {0, -800000, -1.0f, -2400.01f}},
+        // After 576113 months the swing's first month lands exactly on the payout: the
+        // drawdown ends there, inside a pair of months.
+        {"two-month swing whose first month lands on the payout",
+         {0, -236126, -0.0859375f, -2400.00229f}},
+        // A factor of -1 + 2^-4 on a few subnormal ulps: runs of a single pair of months,
+        // predicted as one repetition more than hold.
+        {"a swing of subnormals in runs one pair long", {0, -2, -4.90454463e-44f, -2325.0f}},
         {"factor near zero", {0, -800000, -3.0f, -1199.99f}},
         {"falling balance reaches the payout", {100000, 10, 0.001f, -0.0001f}},
         {"slow fall through a binade", {0, -800000, 1e-30f, -1e-4f}},
@@ -179,6 +215,10 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         // steps of thousands of ulps a month through every binade.
         {"a decline through every binade to below the payout", {13, 10000, 1e-40f, -0.3f}},
         {"a decline to a subnormal fixed point that never ends", {1, 1000, -1.4e-45f, -0.3f}},
+        // 108888 months of decline whose whole-number months reach the lowest magnitude of
+        // a cell, where the month must round on the finer grid below.
+        {"a decline onto the lowest magnitudes of cells",
+         {316417, 101, 0.00559322707f, -0.149311249f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

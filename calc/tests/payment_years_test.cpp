@@ -6,16 +6,25 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "counted_run.h"
 #include "float_bits.h"
+#include "fragile_inputs.h"
 #include "plain_month.h"
 
 namespace {
 
 using float_bits::bitsOf;
+
+// A text that reads back as exactly the Single given.
+std::string textOf(float value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
 
 // A hundred payment years and more, up to 2147483647, against paying every year and counting
 // every drawdown month: balances that settle on a fixed point within a few years or after
@@ -38,18 +47,36 @@ TEST(PaymentYears, AgreeWithCountingEveryMonth) {
     std::uniform_real_distribution<double> logRate(-6.0, 0.5);
     constexpr std::int64_t kBudget = 120'000;
     int compared = 0, neverEnding = 0, ended = 0;
-    for (int i = 0; i < 2400; ++i) {
-        const std::int32_t premium = rng() % 4 == 0
-                                         ? static_cast<std::int32_t>(rng() % 20001) - 10000
-                                         : premiums[rng() % std::size(premiums)];
+    for (int i = 0; i < 3000; ++i) {
+        std::int32_t premium = rng() % 4 == 0 ? static_cast<std::int32_t>(rng() % 20001) - 10000
+                                              : premiums[rng() % std::size(premiums)];
         const auto years =
             static_cast<std::int32_t>(100 + static_cast<std::int64_t>(std::exp(logYears(rng))) - 1);
-        const char* payout = payouts[rng() % std::size(payouts)];
+        std::string payout = payouts[rng() % std::size(payouts)];
         // One in three rates is a slow growth or decline, years and years of changing steps,
         // either steady or swinging in sign each month (rates near -2400 %).
         const double slow = (rng() % 2 ? 1 : -1) * std::pow(10.0, logRate(rng));
         std::string slowRate = calc::doubleToText(rng() % 2 ? slow : -2400.0 + slow / 1000.0);
-        const char* rate = rng() % 3 == 0 ? slowRate.c_str() : rates[rng() % std::size(rates)];
+        std::string rate = rng() % 3 == 0 ? slowRate : rates[rng() % std::size(rates)];
+        // A third of the inputs from the fragile classes (fragile_inputs.h): ties, premiums
+        // paid in on a tie, factors far from 1, tiny payouts.
+        if (rng() % 3 == 0) {
+            if (rng() % 3 == 0) premium = fragile::tiePremium(rng);
+            switch (rng() % 4) {
+            case 0: payout = textOf(fragile::tinyPayout(rng)); break;
+            // Small positive payouts: a decline through every binade down to the payout.
+            case 1:
+                payout = textOf(static_cast<float>(fragile::logUniform(rng, 1e-35, 1.0)));
+                break;
+            default: payout = textOf(fragile::tiePayout(rng)); break;
+            }
+            switch (rng() % 4) {
+            case 0: rate = textOf(fragile::tieRate(rng)); break;
+            case 1: rate = textOf(fragile::swingTieRate(rng)); break;
+            case 2: rate = textOf(fragile::farRate(rng)); break;
+            default: rate = textOf(static_cast<float>(-fragile::logUniform(rng, 1e-3, 1.0))); break;
+            }
+        }
         const float payoutRead = calc::textToSingle(payout);
         const plain::Stepped expected =
             plain::stepEveryMonth(premium, years, payoutRead, calc::textToSingle(rate), kBudget);
@@ -85,6 +112,11 @@ TEST(PaymentYearsSlow, CreepingForMillionsOfYearsAgreesWithCountingEveryMonth) {
         {"a swing near -2400 that settles", "1", "2147483647", "0", "-2400"},
         {"growth of 0.08 % a year through every binade, stopped short of the overflow", "0",
          "228086", "1e-45", "0.08"},
+        // A factor of 1 + 4.47e-8, less than the share of a month the roundings may take:
+        // the balance settles at -2^46 after about 16.6 million years, where a growth bound
+        // that forgot the roundings would run it to an infinity.
+        {"a factor just above 1 that settles instead of growing", "-4194304", "2147483647",
+         "2659.56525", "5.36441803e-05"},
     };
     expectEachSameAsCounting(cases, 400'000'000);
 }

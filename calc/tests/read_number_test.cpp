@@ -146,6 +146,9 @@ TEST(ReadNumber, ExponentSaturatesAt5201) {
     // Saturation is on the exponent alone: 10^-5200 x 10^5200 is 1.
     const std::string one = "0." + std::string(5199, '0') + "1e5200";
     EXPECT_EQ(calc::textToSingle(one), 1.0f);
+    // Beyond the bound the exponent is 5201, not the one written: the zeros bring it back.
+    EXPECT_EQ(calc::textToSingle("0." + std::string(5200, '0') + "1e5300"), 1.0f);
+    EXPECT_EQ(calc::textToSingle("0." + std::string(5200, '0') + "1e52000"), 1.0f);
     EXPECT_EQ(calc::textToSingle("1e99999999999999999999"), kInf);
     EXPECT_EQ(bitsOf(calc::textToSingle("-1e-99999999999999999999")), bitsOf(-0.0f));
 }

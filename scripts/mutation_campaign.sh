@@ -159,7 +159,7 @@ while IFS= read -r f; do
         mkdir -p "$tree/$(dirname "$f")"
         cp "$f" "$tree/$f"
     fi
-done < <(find CMakeLists.txt calc cli fuzz cmake packaging -type f)
+done < <(find CMakeLists.txt calc cli fuzz cmake packaging web/wasm -type f)
 echo "== configuring $build =="
 nice cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=OFF \
     -DCORVANE_BUILD_BENCH=OFF >"$build/configure.log"

@@ -86,6 +86,12 @@ const Case kCases[] = {
      "0年-12月", "-12*1+1.#QNAN=-1.#IND", false},
     {"two billion years grown to infinity", "1000", "2147483647", "24.93", "2.8", "29916", "393611",
      "100年", "1200*24.93+393611=423527.34375", true},
+    // Two billion years of a debt that grows by a tiny rate against a premium taken out: the
+    // balance falls a long way but stays finite; a bound on its growth that forgot part of a
+    // year's roundings would call it -1.#INF.
+    {"two billion years of a slowly growing debt", "-4194304", "2147483647", "2659.56525",
+     "5.36441803e-05", "-31914.8", "-7.03687e+013", "0年-12月",
+     "-12*2659.57+-7.03687e+013=-7.036874420958e+013", false},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",
      "62年11月", "755*24.93+2.99671=18825.14710283", false},
 };

@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 source scripts/packages.sh
+source scripts/x_session.sh  # stop_pid
 
 headless=false
 [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]] && headless=true
@@ -30,11 +31,7 @@ install_node_if_missing
 log=build/web/server.log
 python3 scripts/serve_web.py build/web/site "$port" >"$log" 2>&1 &
 server_pid=$!
-stop_server() {
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-}
-trap stop_server EXIT
+trap 'stop_pid "$server_pid"' EXIT
 for _ in $(seq 1 100); do
     grep -q '^Serving' "$log" && break
     kill -0 "$server_pid" 2>/dev/null || break

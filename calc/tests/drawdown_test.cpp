@@ -219,6 +219,17 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         // a cell, where the month must round on the finer grid below.
         {"a decline onto the lowest magnitudes of cells",
          {316417, 101, 0.00559322707f, -0.149311249f}},
+        // A payout just over the interest on a balance just above 2^21: the balance falls
+        // away from its fixed point by a step that grows by a sixth a month, tens of ulps
+        // (s (f - 1) above 1/2), and month 19's exact value lies just above 2^21 - 1/8, an
+        // ulp of the binade below, where it lands rather than on 2^21.
+        {"a fall away from a fixed point onto the binade below", {2097282, 1, 349548.219f, 200.0f}},
+        // Growth by hundreds of ulps a month, the step rising every few dozen months: month
+        // 238708's exact value lies 2^-32.5 ulps below a half, the last month before the
+        // step rises, where the Double lands on the half and the Single rounds it up to
+        // even.
+        {"growth whose month before a rise of the step rounds up from just below a half",
+         {0, -19793, -1.06136e+09f, 0.0553654f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

@@ -92,6 +92,19 @@ const Case kCases[] = {
     {"two billion years of a slowly growing debt", "-4194304", "2147483647", "2659.56525",
      "5.36441803e-05", "-31914.8", "-7.03687e+013", "0年-12月",
      "-12*2659.57+-7.03687e+013=-7.036874420958e+013", false},
+    // A premium of 1 a year at 2 %, and twelve payouts that take out a hair more than it and its
+    // interest bring: after the first year the roundings of the months hold the balance at a
+    // tiny debt, for two billion years. The premium works against that debt every year and
+    // the debt does not grow.
+    {"two billion years of a tiny debt held by the premium", "1", "2147483647", "0.0842388645", "2",
+     "-1.01087", "-1.07379e-008", "0年-12月", "-12*0.0842389+-1.07379e-008=-1.010866414318", false},
+    // Under a factor of -1.00083 a month the balance swings in sign every month; a premium of -1
+    // and a payout of 201.18 nearly cancel over a year and leave a tiny debt that the roundings
+    // hold for two billion years. The payout, drawn against the swinging balance every other
+    // month, keeps it from growing.
+    {"two billion years of a tiny swinging debt held by the payout", "-1", "2147483647",
+     "201.183731", "-2401", "-2414.2", "-9.61084e-006", "0年-12月",
+     "-12*201.184+-9.61084e-006=-2414.204843595", false},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",
      "62年11月", "755*24.93+2.99671=18825.14710283", false},
 };

@@ -38,6 +38,15 @@
 //    with the sign of the balance, cannot lower it; paid against it, it leaves at least
 //    (B - |premium|)(1 - 2^-23) >= B k. While the bound grows (h > 1, and for a year
 //    k h^12 > 1) B stays at least B_0, so after N steps the magnitude is at least B_0 h^N.
+//    Within a year a premium paid against the balance takes it below B_0, where q / B_0
+//    understates the payout's share; the bound still holds for the payment years, which
+//    start from 0 and keep the sign of their first nonzero year-start balance. With a
+//    positive factor a premium and a payout that both worked against that sign would have
+//    pushed the balance from 0 to the other side, so there the months count q = 0. With a
+//    negative factor the payout has the sign that carried the balance from 0 against the
+//    premium, so it adds to the magnitude in the first month of each pair and takes from it
+//    in the second: from any magnitude x, with F = |f| and e = 1 - 2^-23, the pair leaves
+//    at least ((x F + q) e F - q) e >= x (F e)^2 >= x h^2, as F e > 1.
 //    That bound, computed by repeated squaring with every product rounded down, passing the
 //    largest Single within the steps left proves the balance infinite by then. An infinity
 //    keeps its sign through the premium and every month of a factor above 1; a negative

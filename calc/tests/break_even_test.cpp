@@ -105,6 +105,15 @@ const Case kCases[] = {
     {"two billion years of a tiny swinging debt held by the payout", "-1", "2147483647",
      "201.183731", "-2401", "-2414.2", "-9.61084e-006", "0年-12月",
      "-12*201.184+-9.61084e-006=-2414.204843595", false},
+    // Seven million years in which the premium and the twelve payouts nearly cancel, the
+    // balance falling by about 50 a year. In year 7229484 the second month starts on -2^23,
+    // and 32 further in each year after: its product by the factor 1 - 5 x 2^-53 lies below
+    // 2^23 in the first of these years and above it in the next, where the coarser grid
+    // rounds it up to where the month lands on a tie between two balances, which rounds
+    // away from the year's step.
+    {"seven million years of a product crossing a power of two", "365260734", "7240000", "30438398",
+     "-6.66e-13", "2.64449e+015", "-3.43548e+008", "7240000年",
+     "86880000*3.04384e+007+-3.43548e+008=2.64448779314e+015", false},
     {"full-width input", "１０００", "１０", "２４．９３", "２．８", "18822.2", "2.99671",
      "62年11月", "755*24.93+2.99671=18825.14710283", false},
 };

@@ -230,6 +230,10 @@ TEST(Drawdown, AgreesWithSteppingOnLongKinds) {
         // even.
         {"growth whose month before a rise of the step rounds up from just below a half",
          {0, -19793, -1.06136e+09f, 0.0553654f}},
+        // The year's last month crosses 2^23 onto the odd magnitude 2^23 + 1; below 2^23 + 2^12
+        // the factor 1 - 2^-53 leaves the product whole, so every month adds 5.5 ulps, a
+        // tie: 5 ulps from the odd start, then 6 from each even balance.
+        {"ties to even after a start on an odd magnitude", {8388545, 1, -5.5f, -1e-13f}},
     };
     for (const Row& row : rows) {
         const plain::Stepped expected =

@@ -50,6 +50,8 @@ const Kind kKinds[] = {
     {"120 years, a drawdown of 281 years", "1000", "120", "24.93", ""},
     {"defaults over 2147483647 years, grown to infinity", "1000", "2147483647", "24.93", "2.8"},
     {"one ulp a year up to 2^24, 2147483647 years", "1", "2147483647", "0", "0"},
+    // A debt whose years the runs cover only while paying in is taken as the year's own step.
+    {"a debt growing by 5 a year up to 2^27, 2147483647 years", "-5", "2147483647", "0", "0"},
     {"thirteen a year less twelve payouts, a drawdown of 1.4e6 years", "13", "2147483647", "1",
      "0"},
     {"slow growth over 100000 years, a step that changes each year", "100000", "100000", "0.5",

@@ -138,6 +138,16 @@ std::string timeText(std::int32_t totalMonths) {
 
 }  // namespace
 
+std::string resultLine(const BreakEvenResult& r) {
+    std::string line;
+    line.reserve(r.totalReceived.size() + r.balance.size() + r.breakEvenTime.size() +
+                 r.checkEquation.size() + 6);
+    line.append(r.totalReceived).append(1, '\t').append(r.balance).append(1, '\t');
+    line.append(r.breakEvenTime).append(1, '\t').append(r.checkEquation).append(1, '\t');
+    line.append(1, r.noticeDue ? '1' : '0');
+    return line;
+}
+
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate) {
     return runBreakEven(premium, years, payout, rate, Observer{});

@@ -133,14 +133,7 @@ std::size_t splitLine(std::string_view line, Fields& fields) {
 }
 
 std::string answerLine(const Fields& fields, Rewrite rewrite) {
-    const calc::BreakEvenResult r = calculate(fields, rewrite, nullptr);
-    std::string answer;
-    answer.reserve(r.totalReceived.size() + r.balance.size() + r.breakEvenTime.size() +
-                   r.checkEquation.size() + 6);
-    answer.append(r.totalReceived).append(1, '\t').append(r.balance).append(1, '\t');
-    answer.append(r.breakEvenTime).append(1, '\t').append(r.checkEquation).append(1, '\t');
-    answer.append(1, r.noticeDue ? '1' : '0');
-    return answer;
+    return calc::resultLine(calculate(fields, rewrite, nullptr));
 }
 
 bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,

@@ -40,18 +40,8 @@ std::uint8_t* block(std::string_view text) {
     return result;
 }
 
-// The five results as one text, tab-separated as the command-line program writes them:
-// total received, balance, break-even time, check equation, notice ("1" or "0"). None of
-// the texts holds a tab.
-std::uint8_t* resultBlock(const calc::BreakEvenResult& r) {
-    std::string text;
-    text.reserve(r.totalReceived.size() + r.balance.size() + r.breakEvenTime.size() +
-                 r.checkEquation.size() + 6);
-    text.append(r.totalReceived).append(1, '\t').append(r.balance).append(1, '\t');
-    text.append(r.breakEvenTime).append(1, '\t').append(r.checkEquation).append(1, '\t');
-    text.append(1, r.noticeDue ? '1' : '0');
-    return block(text);
-}
+// The five results as one text: calc::resultLine, the command-line program's line.
+std::uint8_t* resultBlock(const calc::BreakEvenResult& r) { return block(calc::resultLine(r)); }
 
 std::string_view view(const char* text, std::size_t size) {
     return size == 0 ? std::string_view() : std::string_view(text, size);

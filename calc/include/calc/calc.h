@@ -115,6 +115,13 @@ struct BreakEvenResult {
     bool noticeDue = false;     // the hundred-year notice (kNoticeText) is to be shown
 };
 
+// The five results as one line, tab-separated (none of the texts holds a tab): total
+// received, balance, break-even time, check equation, and the notice as "1" or "0". The
+// command-line program writes it; the WebAssembly module hands it to the page.
+//   {"18822.2", "2.99671", "62年11月", "755*24.93+2.99671=18825.14710283", false}
+//     -> "18822.2\t2.99671\t62年11月\t755*24.93+2.99671=18825.14710283\t0"
+std::string resultLine(const BreakEvenResult& result);
+
 // Runs the deposit month by month on the four input texts (yearly premium and payment
 // years read with textToInteger, monthly payout and yearly rate in percent read with
 // textToSingle) and returns the four result texts. Pure: no state survives a call.

@@ -52,11 +52,12 @@ install_missing_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     if ! $corvane_apt_updated; then
-        "${corvane_sudo[@]}" apt-get update
+        "${corvane_sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update
         corvane_apt_updated=true
     fi
+    # Another install running on the machine holds dpkg's lock: wait for it rather than fail.
     "${corvane_sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y "${options[@]}" "${missing[@]}"
+        apt-get -o DPkg::Lock::Timeout=900 install -y "${options[@]}" "${missing[@]}"
 }
 
 # Lets apt install arm64 packages beside the host's; the next install reads the arm64 lists.

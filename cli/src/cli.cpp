@@ -52,11 +52,16 @@ std::string rewritten(std::string_view text, bool wholeNumber, Rewrite rewrite) 
     return wholeNumber ? calc::normalizeIntegerInput(text) : calc::normalizeRealInput(text);
 }
 
-calc::BreakEvenResult calculate(const Fields& f, Rewrite rewrite,
-                                const std::function<void(const calc::AccountMonths&)>& observer) {
+calc::BreakEvenResult calculate(const Fields& f, Rewrite rewrite) {
     return calc::runBreakEven(rewritten(f[0], true, rewrite), rewritten(f[1], true, rewrite),
-                              rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite),
-                              observer);
+                              rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite));
+}
+
+calc::BreakEvenResult schedule(const Fields& f, Rewrite rewrite,
+                               const std::function<void(const calc::AccountMonths&)>& observer) {
+    return calc::runSchedule(rewritten(f[0], true, rewrite), rewritten(f[1], true, rewrite),
+                             rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite),
+                             observer);
 }
 
 // A file read through the C library, which leaves the reason for a failure in errno, so
@@ -133,7 +138,7 @@ std::size_t splitLine(std::string_view line, Fields& fields) {
 }
 
 std::string answerLine(const Fields& fields, Rewrite rewrite) {
-    return calc::resultLine(calculate(fields, rewrite, nullptr));
+    return calc::resultLine(calculate(fields, rewrite));
 }
 
 bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,
@@ -173,7 +178,7 @@ bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& o
     }
     out << "month,phase,balance,months\n";
     std::string row;
-    calculate(fields, rewrite, [&](const calc::AccountMonths& entry) {
+    schedule(fields, rewrite, [&](const calc::AccountMonths& entry) {
         row.clear();
         row.append(decimal(entry.lastMonth)).append(1, ',');
         row.append(entry.phase == calc::AccountPhase::payment ? "payment," : "drawdown,");
@@ -213,8 +218,10 @@ then read as their ASCII forms, every digit counts, and whole numbers wrap aroun
 --schedule  writes the month-by-month account of the one input line as CSV:
             month,phase,balance,months
             phase is payment or drawdown, balance the balance at the end of the month.
-            Where the calculation takes a run of months at once, one row covers the run:
-            months says how many months it covers, month is its last.
+            Every month has a row of its own (months is 1) wherever the whole account
+            covers at most 1200000 months (100000 years); beyond that, a run of months
+            the calculation takes at once has one row: months says how many months it
+            covers, month is its last, balance the balance at its end.
 --help, -h  this text.
 --version   the program's version.
 

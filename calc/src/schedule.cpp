@@ -161,18 +161,31 @@ BalanceRange rangeOf(const MonthBalances& balances, Months months, std::int64_t 
     return range;
 }
 
+// Whether the account's months, as the calculation tells them, are at most
+// kScheduleEveryMonthLimit. The payment years and their horizon say so at once where they
+// can: from 0 to 99 payment years the account ends within 1200 months, and more payment
+// months than the limit are beyond it whatever the drawdown does. Otherwise the calculation
+// is run to count.
+bool withinEveryMonthLimit(const detail::Inputs& in, std::string_view premium,
+                           std::string_view years, std::string_view payout, std::string_view rate) {
+    if (in.years >= 0 && in.years < detail::kHorizonYears) return true;
+    if (detail::paidYears(in) * 12 > kScheduleEveryMonthLimit) return false;
+    std::int64_t lastMonth = 0;
+    runBreakEven(premium, years, payout, rate,
+                 [&](const AccountMonths& entry) { lastMonth = entry.lastMonth; });
+    return lastMonth <= kScheduleEveryMonthLimit;
+}
+
 }  // namespace
 
 BreakEvenResult runSchedule(std::string_view premium, std::string_view years,
                             std::string_view payout, std::string_view rate,
                             const std::function<void(const AccountMonths&)>& observer) {
-    std::int64_t lastMonth = 0;
-    runBreakEven(premium, years, payout, rate,
-                 [&](const AccountMonths& entry) { lastMonth = entry.lastMonth; });
-    if (lastMonth > kScheduleEveryMonthLimit || !observer)
-        return runBreakEven(premium, years, payout, rate, observer);
     const detail::FloatingPointMode mode;
-    EveryMonth everyMonth(detail::readInputs(premium, years, payout, rate), observer);
+    const detail::Inputs in = detail::readInputs(premium, years, payout, rate);
+    if (!observer || !withinEveryMonthLimit(in, premium, years, payout, rate))
+        return runBreakEven(premium, years, payout, rate, observer);
+    EveryMonth everyMonth(in, observer);
     return runBreakEven(premium, years, payout, rate,
                         [&](const AccountMonths& entry) { everyMonth.tell(entry); });
 }

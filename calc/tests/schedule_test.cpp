@@ -259,31 +259,44 @@ TEST(Schedule, TellsEveryMonthOnRandomAndFragileAccounts) {
     EXPECT_GE(counted, 300);
 }
 
-// At the limit every month is told; one year beyond it, the calculation's own entries.
+// Up to the limit every month is told; beyond it, the calculation's own entries. Accounts
+// at the limit and a year beyond it, in the payment years and in a drawdown (a balance that
+// creeps up by 1 a month to 2^24 and stays there until the horizon).
 TEST(Schedule, RunsStayWholeBeyondTheLimit) {
-    const auto entries = [](const char* years, bool schedule) {
-        std::vector<calc::AccountMonths> rows;
-        const auto keep = [&](const calc::AccountMonths& e) { rows.push_back(e); };
-        if (schedule)
-            calc::runSchedule("0", years, "0", "0", keep);
-        else
-            calc::runBreakEven("0", years, "0", "0", keep);
-        return rows;
+    struct Row {
+        const char* name;
+        const char* years;
+        const char* payout;
+        std::int64_t months;
     };
-    // 100000 payment years of nothing: exactly 1200000 months.
-    const std::vector<calc::AccountMonths> atLimit = entries("100000", true);
-    ASSERT_EQ(static_cast<std::int64_t>(atLimit.size()), calc::kScheduleEveryMonthLimit);
-    EXPECT_EQ(atLimit.back().lastMonth, calc::kScheduleEveryMonthLimit);
-    EXPECT_EQ(atLimit.back().months, 1);
-    const std::vector<calc::AccountMonths> beyond = entries("100001", true);
-    const std::vector<calc::AccountMonths> asTaken = entries("100001", false);
-    ASSERT_EQ(beyond.size(), asTaken.size());
-    ASSERT_LT(beyond.size(), 100u);
-    for (std::size_t i = 0; i < beyond.size(); ++i) {
-        EXPECT_EQ(beyond[i].lastMonth, asTaken[i].lastMonth);
-        EXPECT_EQ(beyond[i].months, asTaken[i].months);
+    const Row rows[] = {
+        {"payment years at the limit", "100000", "0", calc::kScheduleEveryMonthLimit},
+        {"payment years beyond it", "100001", "0", calc::kScheduleEveryMonthLimit + 12},
+        {"a drawdown at the limit", "-99900", "-1", calc::kScheduleEveryMonthLimit},
+        {"a drawdown beyond it", "-99901", "-1", calc::kScheduleEveryMonthLimit + 12},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<calc::AccountMonths> told, taken;
+        calc::runSchedule("0", row.years, row.payout, "0",
+                          [&](const calc::AccountMonths& e) { told.push_back(e); });
+        calc::runBreakEven("0", row.years, row.payout, "0",
+                           [&](const calc::AccountMonths& e) { taken.push_back(e); });
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back().lastMonth, row.months);
+        if (row.months <= calc::kScheduleEveryMonthLimit) {
+            ASSERT_EQ(static_cast<std::int64_t>(told.size()), row.months);
+            EXPECT_EQ(told.back().months, 1);
+            continue;
+        }
+        ASSERT_EQ(told.size(), taken.size());
+        ASSERT_LT(told.size(), 100u);
+        for (std::size_t i = 0; i < told.size(); ++i) {
+            EXPECT_EQ(told[i].lastMonth, taken[i].lastMonth);
+            EXPECT_EQ(told[i].months, taken[i].months);
+            EXPECT_EQ(bitsOf(told[i].balance), bitsOf(taken[i].balance));
+        }
     }
-    EXPECT_EQ(beyond.back().lastMonth, calc::kScheduleEveryMonthLimit + 12);
 }
 
 TEST(Chart, ColumnsHoldTheExtremesOfTheirMonthsOnWorkedAccounts) {

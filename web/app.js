@@ -173,8 +173,8 @@ async function compute() {
     outputs.checkEquation.value = result.checkEquation;
     say(`回本时间 ${result.breakEvenTime}，共领取金额 ${result.totalReceived} 元，剩余金额 ${result.balance} 元。`);
     if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
-    lastRun = reply;
-    showChart(reply);
+    lastRun = { texts, ...reply };
+    showChart(lastRun);
     document.documentElement.dataset.computed = String(run);
 }
 
@@ -212,26 +212,25 @@ function plotWidth() {
     return Math.max(1, Math.round((cssWidth - kMargin.left - kMargin.right) * ratio));
 }
 
-function showChart(reply) {
+function showChart(run) {
     chartSection.hidden = false;
-    $('chart-summary').textContent = reply.summary;
-    paint(reply);
+    $('chart-summary').textContent = run.summary;
+    paint(run);
+    // Made for another width (the page was resized while the notice was open): again.
+    if (run.plotWidth !== plotWidth()) redraw();
 }
 
-function paint(reply) {
+function paint(run) {
     const ratio = window.devicePixelRatio || 1;
-    const cssWidth = canvas.clientWidth;
-    const cssHeight = canvas.clientHeight;
-    canvas.width = Math.round(cssWidth * ratio);
-    canvas.height = Math.round(cssHeight * ratio);
+    canvas.width = Math.round(canvas.clientWidth * ratio);
+    canvas.height = Math.round(canvas.clientHeight * ratio);
     const style = getComputedStyle(document.documentElement);
     const color = (name) => style.getPropertyValue(`--${name}`).trim();
     drawChart(canvas, {
-        pieces: reply.pieces,
-        plotWidth: reply.plotWidth,
-        totalMonths: reply.totalMonths,
-        breakEvenText: reply.result.breakEvenTime,
-        noticeDue: reply.result.noticeDue,
+        chart: run.chart,
+        plotWidth: plotWidth(),
+        breakEvenText: run.result.breakEvenTime,
+        noticeDue: run.result.noticeDue,
         ratio,
         font: style.fontFamily,
         colors: {
@@ -244,25 +243,28 @@ function paint(reply) {
     });
 }
 
-// A new width thins the schedule again; a new colour scheme only repaints.
-let resizing = 0;
+// A new width asks the worker for the shown run's chart on it (the run's own texts, so the
+// answer is always that run's); a new colour scheme only repaints.
+function redraw() {
+    const run = lastRun;
+    const width = plotWidth();
+    ask('chart', { texts: run.texts, plotWidth: width }).then(({ chart }) => {
+        if (run !== lastRun) return; // a later run is shown meanwhile
+        Object.assign(run, { chart, plotWidth: width });
+        paint(run);
+    }, () => {});
+}
 new ResizeObserver(() => {
     if (!lastRun || chartSection.hidden) return;
-    const width = plotWidth();
-    if (width === lastRun.plotWidth) return paint(lastRun);
-    const request = ++resizing;
-    ask('thin', { plotWidth: width }).then((thinned) => {
-        if (request !== resizing || !lastRun) return;
-        Object.assign(lastRun, thinned);
-        paint(lastRun);
-    }, () => {});
+    paint(lastRun);
+    if (plotWidth() !== lastRun.plotWidth) redraw();
 }).observe(canvas);
 matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => lastRun && paint(lastRun));
 
 $('csv').addEventListener('click', async (event) => {
     event.preventDefault();
     if (!lastRun) return;
-    const { csv } = await ask('csv', {});
+    const { csv } = await ask('csv', { texts: lastRun.texts });
     const url = URL.createObjectURL(csv);
     const link = document.createElement('a');
     link.href = url;

@@ -23,6 +23,10 @@ const decoder = new TextDecoder('utf-8');
 export const PHASE_PAYMENT = 0;
 export const PHASE_DRAWDOWN = 1;
 
+// The bits of a chart column's `phases`: the column shows payment months, drawdown months.
+export const CHART_PAYMENT = 1;
+export const CHART_DRAWDOWN = 2;
+
 // The schedule's CSV header, as `corvane-calc-cli --schedule` writes it.
 export const SCHEDULE_CSV_HEADER = 'month,phase,balance,months\n';
 
@@ -118,8 +122,9 @@ class Calc {
   }
 
   // runBreakEven with the account month by month, the rows of `corvane-calc-cli
-  // --schedule` as columns: row i covers months[i] months (1, or a run the calculation
-  // takes at once) and ends with month lastMonth[i] (months counted from 1), in the phase
+  // --schedule` as columns: row i covers months[i] months (1 for every row where the whole
+  // account covers at most 1,200,000 months; beyond, 1 or a run the calculation takes at
+  // once) and ends with month lastMonth[i] (months counted from 1), in the phase
   // phase[i] (PHASE_PAYMENT or PHASE_DRAWDOWN), with the balance balance[i] at its end.
   // Months are exact 64-bit integers (Number(lastMonth[i]) for drawing).
   //   -> { result: {...as runBreakEven}, length, lastMonth: BigInt64Array,
@@ -142,6 +147,40 @@ class Calc {
     } finally {
       this.#rows = null;
     }
+  }
+
+  // The account on a chart `columns` pixel columns wide (1 to 16384), as calc::chartOfAccount
+  // draws it: month m spans [(m - 1) w / M, m w / M] of the axis (M = totalMonths), and each
+  // column holds the least and the greatest balance, exactly, of every month whose span
+  // meets it, by phase; NaN where the column shows no month of that phase with a balance
+  // that is a number. `phases` has CHART_PAYMENT and CHART_DRAWDOWN set for the phases of
+  // the months a column shows. An account with no month has no columns.
+  //   -> { totalMonths, paymentMonths, lastBalance, length, paymentLeast, paymentGreatest,
+  //        drawdownLeast, drawdownGreatest: Float32Array, phases: Uint8Array }
+  chartOfAccount(premium, years, payout, rate, columns) {
+    return this.#withTexts([premium, years, payout, rate], (args) => {
+      const block = this.#exports.corvane_chart_of_account(...args, columns | 0);
+      if (block === 0) throw new RangeError('corvane_calc.wasm: out of memory');
+      try {
+        const buffer = this.#exports.memory.buffer;
+        const header = new DataView(buffer, block, 24);
+        const n = header.getUint32(20, true);
+        const ranges = new Float32Array(buffer, block + 24, 4 * n).slice();
+        return {
+          totalMonths: Number(header.getBigInt64(0, true)),
+          paymentMonths: Number(header.getBigInt64(8, true)),
+          lastBalance: header.getFloat32(16, true),
+          length: n,
+          paymentLeast: ranges.subarray(0, n),
+          paymentGreatest: ranges.subarray(n, 2 * n),
+          drawdownLeast: ranges.subarray(2 * n, 3 * n),
+          drawdownGreatest: ranges.subarray(3 * n, 4 * n),
+          phases: new Uint8Array(buffer, block + 24 + 16 * n, n).slice(),
+        };
+      } finally {
+        this.#exports.corvane_free(block);
+      }
+    });
   }
 
   // The Single texts of `values` (numbers or a Float32Array), as the results and the

@@ -11,7 +11,7 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
+import { CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
   ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -131,7 +131,15 @@ describe('the schedule', () => {
     assert.equal(calc.balanceText(schedule, 0), calc.singleTexts([schedule.balance[0]])[0]);
   });
 
-  it('takes runs of months as one row', () => {
+  it('has a row for every month up to 1,200,000 months, the months inside runs included', () => {
+    // The defaults: months 131 to 546 are one run of the calculation.
+    const schedule = calc.runSchedule('1000', '10', '24.93', '2.8');
+    assert.equal(schedule.length, 755);
+    assert.ok(schedule.months.every((m) => m === 1n));
+    assert.equal(calc.balanceText(schedule, 299), '6985.29');
+  });
+
+  it('takes runs of months as one row beyond 1,200,000 months', () => {
     const schedule = calc.runSchedule('0', '-658067457', '-24', '0');
     assert.ok(schedule.months.some((m) => m > 1n));
   });
@@ -143,6 +151,60 @@ describe('the schedule', () => {
   });
 });
 
+describe('the chart', () => {
+  // Each column against the schedule's every month: the months whose span on the axis
+  // meets the column, their least and greatest balance by phase.
+  function expectColumns(texts, width) {
+    const chart = calc.chartOfAccount(...texts, width);
+    const schedule = calc.runSchedule(...texts);
+    const total = schedule.length;
+    assert.equal(chart.totalMonths, total, `${texts}: the schedule's months`);
+    assert.equal(chart.length, total === 0 ? 0 : width);
+    for (let x = 0; x < chart.length; x++) {
+      const first = Math.max(1, Math.ceil((x * total) / width));
+      const last = Math.min(total, Math.floor(((x + 1) * total) / width) + 1);
+      const range = { payment: [NaN, NaN], drawdown: [NaN, NaN] };
+      for (let m = first; m <= last; m++) {
+        const value = schedule.balance[m - 1];
+        if (Number.isNaN(value)) continue;
+        const r = range[schedule.phase[m - 1] === PHASE_PAYMENT ? 'payment' : 'drawdown'];
+        if (!(value >= r[0])) r[0] = value;
+        if (!(value <= r[1])) r[1] = value;
+      }
+      const where = `${texts} on ${width} columns, column ${x} (months ${first} to ${last})`;
+      // Equal values (+0 and -0 alike), or both not a number.
+      const same = ([a, b], [c, d]) => (a === c || (a !== a && c !== c)) && (b === d || (b !== b && d !== d));
+      assert.ok(same([chart.paymentLeast[x], chart.paymentGreatest[x]], range.payment), `${where}: payment`);
+      assert.ok(same([chart.drawdownLeast[x], chart.drawdownGreatest[x]], range.drawdown), `${where}: drawdown`);
+      const phases = (first <= chart.paymentMonths ? CHART_PAYMENT : 0) | (last > chart.paymentMonths ? CHART_DRAWDOWN : 0);
+      assert.equal(chart.phases[x], phases, where);
+    }
+  }
+
+  it('holds in every column the least and greatest balance of its months, where the balance curves', () => {
+    const inputs = [
+      ['1000', '10', '24.93', '2.8'],       // a curve the calculation takes as one run
+      ['1000', '10', '24.93', '-2399'],     // a swing in every month
+      ['5000', '40', '100', '3.5'],         // saw-teeth of payment years
+      ['0', '-2000', '-1', '0.5'],          // growth to infinity
+      ['1000', '10', '1e39', '-2500'],      // an infinite payout, then NaNs
+      ['', '', '', ''],                     // no month
+    ];
+    for (const texts of inputs) {
+      for (const width of [1, 7, 360, 755, 1080]) expectColumns(texts, width);
+    }
+  });
+
+  it('tells the months of accounts beyond the schedule\'s limit', () => {
+    const chart = calc.chartOfAccount('1000', '2147483647', '24.93', '2.8', 1080);
+    assert.equal(chart.totalMonths, 12 * 2147483647 + 2);
+    assert.equal(chart.paymentMonths, 12 * 2147483647);
+    assert.equal(chart.lastBalance, Infinity);
+    assert.equal(chart.paymentGreatest[chart.length - 1], Infinity);
+    assert.ok(chart.paymentLeast[0] > 0 && chart.paymentLeast[0] < 1000, 'the first months are finite');
+  });
+});
+
 describe('memory', () => {
   it('stays the same size over many calls: nothing is kept from one call to the next', () => {
     const huge = `1${'0'.repeat(1_000_000)}`;
@@ -150,6 +212,7 @@ describe('memory', () => {
       calc.runBreakEven(huge, huge, huge, huge);
       calc.runSchedule('1000', '1000', '24.93', '2.8');
       calc.scheduleCsv(calc.runSchedule('1000', '2', '24.93', '2.8'));
+      calc.chartOfAccount('1000', '10', '24.93', '2.8', 16384);
       for (let i = 0; i < 2000; i++) {
         calc.runBreakEven(String(i), '10', '24.93', bytes(0x32, 0xFF, 0x00));
         calc.normalizeIntegerInput(`${i}元`);

@@ -80,8 +80,9 @@ std::uint8_t* corvaneRunBreakEven(const char* premium, std::size_t premiumSize, 
                                           view(payout, payoutSize), view(rate, rateSize)));
 }
 
-// runBreakEven with its account month by month: the rows go to corvane.schedule_rows in
-// batches, in order; the results come back as from corvane_run_break_even.
+// runSchedule: the account month by month (every month up to the schedule's limit), the
+// rows to corvane.schedule_rows in batches, in order; the results come back as from
+// corvane_run_break_even.
 CORVANE_EXPORT("corvane_run_schedule")
 std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, const char* years,
                                  std::size_t yearsSize, const char* payout, std::size_t payoutSize,
@@ -93,18 +94,56 @@ std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, c
         rows = 0;
     };
     const calc::BreakEvenResult result =
-        calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
-                           view(payout, payoutSize), view(rate, rateSize),
-                           [&](const calc::AccountMonths& entry) {
-                               batch.lastMonth[rows] = entry.lastMonth;
-                               batch.months[rows] = entry.months;
-                               batch.balance[rows] = entry.balance;
-                               batch.phase[rows] =
-                                   entry.phase == calc::AccountPhase::payment ? 0 : 1;
-                               if (++rows == kBatchRows) flush();
-                           });
+        calc::runSchedule(view(premium, premiumSize), view(years, yearsSize),
+                          view(payout, payoutSize), view(rate, rateSize),
+                          [&](const calc::AccountMonths& entry) {
+                              batch.lastMonth[rows] = entry.lastMonth;
+                              batch.months[rows] = entry.months;
+                              batch.balance[rows] = entry.balance;
+                              batch.phase[rows] =
+                                  entry.phase == calc::AccountPhase::payment ? 0 : 1;
+                              if (++rows == kBatchRows) flush();
+                          });
     flush();
     return resultBlock(result);
+}
+
+// The chart's columns (calc::chartOfAccount) as one block: a header, then the columns' ranges
+// as four arrays of Singles, then each column's phases as bits (1: a payment month shown,
+// 2: a drawdown month). Null when the module's memory cannot grow enough.
+struct ChartHeader {
+    std::int64_t totalMonths;
+    std::int64_t paymentMonths;
+    float lastBalance;
+    std::uint32_t columns;
+};
+static_assert(sizeof(ChartHeader) == 24);
+
+CORVANE_EXPORT("corvane_chart_of_account")
+std::uint8_t* corvaneChartOfAccount(const char* premium, std::size_t premiumSize, const char* years,
+                                    std::size_t yearsSize, const char* payout,
+                                    std::size_t payoutSize, const char* rate, std::size_t rateSize,
+                                    int columns) {
+    const calc::AccountChart chart =
+        calc::chartOfAccount(view(premium, premiumSize), view(years, yearsSize),
+                             view(payout, payoutSize), view(rate, rateSize), columns);
+    const std::size_t n = chart.columns.size();
+    auto* result = static_cast<std::uint8_t*>(std::malloc(sizeof(ChartHeader) + 17 * n));
+    if (!result) return nullptr;
+    const ChartHeader header{chart.totalMonths, chart.paymentMonths, chart.lastBalance,
+                             static_cast<std::uint32_t>(n)};
+    std::memcpy(result, &header, sizeof header);
+    auto* ranges = reinterpret_cast<float*>(result + sizeof header);
+    auto* phases = result + sizeof header + 16 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const calc::ChartColumn& c = chart.columns[i];
+        ranges[i] = c.payment.least;
+        ranges[n + i] = c.payment.greatest;
+        ranges[2 * n + i] = c.drawdown.least;
+        ranges[3 * n + i] = c.drawdown.greatest;
+        phases[i] = static_cast<std::uint8_t>((c.hasPayment ? 1 : 0) | (c.hasDrawdown ? 2 : 0));
+    }
+    return result;
 }
 
 CORVANE_EXPORT("corvane_normalize_integer_input")

@@ -221,6 +221,7 @@ function showChart(run) {
 }
 
 function paint(run) {
+    canvas.dataset.columns = String(run.chart.length); // for the tests: the width it was made for
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.round(canvas.clientWidth * ratio);
     canvas.height = Math.round(canvas.clientHeight * ratio);

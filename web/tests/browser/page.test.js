@@ -212,6 +212,24 @@ test('the hundred-year notice: a modal dialog, the results after it, the focus b
     assert.equal(await page.evaluate(() => document.activeElement.textContent), '开始计算', 'focus back');
 });
 
+test('a resize while the notice is open: the chart is drawn for the new width once it closes', async (t) => {
+    const page = await openPage(t, { viewport: { width: 1024, height: 900 } });
+    await compute(page);
+    await fillBoxes(page, ['1000', '10', '0', '2.8']);
+    await page.getByRole('button', { name: '开始计算' }).click();
+    await page.getByRole('dialog').waitFor();
+    await page.setViewportSize({ width: 500, height: 900 });
+    await page.waitForTimeout(300); // the resize is seen, and the shown chart drawn again
+    await page.keyboard.press('Escape');
+    await until(page, () => document.getElementById('编辑框5').value === '100年');
+    const plotWidth = () => {
+        const canvas = document.getElementById('chart');
+        return String(Math.round((canvas.clientWidth - 64 - 12) * (window.devicePixelRatio || 1)));
+    };
+    await until(page, (width) => document.getElementById('chart').dataset.columns === width, await page.evaluate(plotWidth));
+    assert.match(await page.locator('#chart-summary').textContent(), /领取 1080 个月/);
+});
+
 test('the address is the share link: replaced, not added, and it reopens the calculation', async (t) => {
     const page = await openPage(t);
     await fillBoxes(page, ['2000', '20', '100', '3.5']);

@@ -19,16 +19,14 @@
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
 
-// The account's phases in a schedule's `phase` column, as calc::AccountPhase.
+// The account's phases in a schedule's `phase` column: calc::AccountPhase's codes, which the
+// module writes and reads (the CSV's phase names are its).
 export const PHASE_PAYMENT = 0;
 export const PHASE_DRAWDOWN = 1;
 
 // The bits of a chart column's `phases`: the column shows payment months, drawdown months.
 export const CHART_PAYMENT = 1;
 export const CHART_DRAWDOWN = 2;
-
-// The schedule's CSV header, as `corvane-calc-cli --schedule` writes it.
-export const SCHEDULE_CSV_HEADER = 'month,phase,balance,months\n';
 
 const kBatchValues = 65536;  // Single texts made per call into the module
 
@@ -210,19 +208,30 @@ class Calc {
   }
 
   // The CSV of a schedule in pieces (the header first, then up to `rowsPerPiece` rows a
-  // piece), whose concatenation is byte for byte what `corvane-calc-cli --schedule` writes:
+  // piece), whose concatenation is byte for byte what `corvane-calc-cli --schedule` writes
+  // (the module writes the rows, as the command-line program does):
   // new Blob([...calc.scheduleCsvPieces(s)], { type: 'text/csv;charset=utf-8' }).
   *scheduleCsvPieces(schedule, rowsPerPiece = kBatchValues) {
-    yield SCHEDULE_CSV_HEADER;
+    yield this.#takeText(this.#exports.corvane_schedule_csv_header());
     for (let start = 0; start < schedule.length; start += rowsPerPiece) {
-      const end = Math.min(start + rowsPerPiece, schedule.length);
-      const texts = this.singleTexts(schedule.balance.subarray(start, end));
-      let piece = '';
-      for (let i = start; i < end; i++) {
-        piece += `${schedule.lastMonth[i]},${schedule.phase[i] === PHASE_PAYMENT ? 'payment' : 'drawdown'},` +
-                 `${texts[i - start]},${schedule.months[i]}\n`;
-      }
-      yield piece;
+      yield this.#csvRows(schedule, start, Math.min(start + rowsPerPiece, schedule.length));
+    }
+  }
+
+  // The CSV rows start to end - 1 of a schedule: its columns copied into the module's
+  // memory, written there.
+  #csvRows(schedule, start, end) {
+    const n = end - start;
+    const ptr = this.#alloc(21 * n);  // two 64-bit columns, a Single's, a byte's
+    try {
+      const buffer = this.#exports.memory.buffer;
+      new BigInt64Array(buffer, ptr, n).set(schedule.lastMonth.subarray(start, end));
+      new BigInt64Array(buffer, ptr + 8 * n, n).set(schedule.months.subarray(start, end));
+      new Float32Array(buffer, ptr + 16 * n, n).set(schedule.balance.subarray(start, end));
+      new Uint8Array(buffer, ptr + 20 * n, n).set(schedule.phase.subarray(start, end));
+      return this.#takeText(this.#exports.corvane_schedule_csv_rows(ptr, ptr + 8 * n, ptr + 16 * n, ptr + 20 * n, n));
+    } finally {
+      this.#exports.corvane_free(ptr);
     }
   }
 

@@ -8,6 +8,7 @@
 #include <calc/calc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -177,6 +178,18 @@ bool withinEveryMonthLimit(const detail::Inputs& in, std::string_view premium,
 }
 
 }  // namespace
+
+void appendScheduleCsvRow(std::string& csv, const AccountMonths& entry) {
+    char digits[24];
+    const auto decimal = [&](std::int64_t value) {
+        csv.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
+    decimal(entry.lastMonth);
+    csv.append(entry.phase == AccountPhase::payment ? ",payment," : ",drawdown,");
+    csv.append(singleToText(entry.balance)).append(1, ',');
+    decimal(entry.months);
+    csv.append(1, '\n');
+}
 
 BreakEvenResult runSchedule(std::string_view premium, std::string_view years,
                             std::string_view payout, std::string_view rate,

@@ -176,14 +176,11 @@ bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& o
         reportFieldCount(err, inputName, 1, count);
         return false;
     }
-    out << "month,phase,balance,months\n";
+    out << calc::kScheduleCsvHeader;
     std::string row;
     schedule(fields, rewrite, [&](const calc::AccountMonths& entry) {
         row.clear();
-        row.append(decimal(entry.lastMonth)).append(1, ',');
-        row.append(entry.phase == calc::AccountPhase::payment ? "payment," : "drawdown,");
-        row.append(calc::singleToText(entry.balance)).append(1, ',');
-        row.append(decimal(entry.months)).append(1, '\n');
+        calc::appendScheduleCsvRow(row, entry);
         out << row;
     });
     return true;

@@ -11,7 +11,7 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, SCHEDULE_CSV_HEADER } from '../calc.js';
+import { CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
   ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -114,7 +114,7 @@ describe('the schedule', () => {
     assert.equal(schedule.phase[11], PHASE_PAYMENT);
     assert.deepEqual(schedule.result, calc.runBreakEven('1000', '1', '75', '0'));
     const rows = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`);
-    assert.equal(calc.scheduleCsv(schedule), `${SCHEDULE_CSV_HEADER}${rows.join('')}13,drawdown,25,1\n`);
+    assert.equal(calc.scheduleCsv(schedule), `month,phase,balance,months\n${rows.join('')}13,drawdown,25,1\n`);
   });
 
   it('crosses in batches without a gap: every row starts where the one before ended', () => {

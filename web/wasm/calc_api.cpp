@@ -55,7 +55,7 @@ struct ScheduleBatch {
     std::int64_t lastMonth[kBatchRows];
     std::int64_t months[kBatchRows];
     float balance[kBatchRows];
-    std::uint8_t phase[kBatchRows];  // 0: payment, 1: drawdown
+    std::uint8_t phase[kBatchRows];  // calc::AccountPhase's codes
 };
 ScheduleBatch batch;
 
@@ -100,8 +100,7 @@ std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, c
                               batch.lastMonth[rows] = entry.lastMonth;
                               batch.months[rows] = entry.months;
                               batch.balance[rows] = entry.balance;
-                              batch.phase[rows] =
-                                  entry.phase == calc::AccountPhase::payment ? 0 : 1;
+                              batch.phase[rows] = static_cast<std::uint8_t>(entry.phase);
                               if (++rows == kBatchRows) flush();
                           });
     flush();
@@ -154,6 +153,28 @@ std::uint8_t* corvaneNormalizeIntegerInput(const char* text, std::size_t size) {
 CORVANE_EXPORT("corvane_normalize_real_input")
 std::uint8_t* corvaneNormalizeRealInput(const char* text, std::size_t size) {
     return block(calc::normalizeRealInput(view(text, size)));
+}
+
+// The schedule's CSV header (calc::kScheduleCsvHeader).
+CORVANE_EXPORT("corvane_schedule_csv_header")
+std::uint8_t* corvaneScheduleCsvHeader() { return block(calc::kScheduleCsvHeader); }
+
+// The schedule's CSV rows (calc::appendScheduleCsvRow) of `count` rows given as columns, the
+// phases as calc::AccountPhase's codes.
+CORVANE_EXPORT("corvane_schedule_csv_rows")
+std::uint8_t* corvaneScheduleCsvRows(const std::int64_t* lastMonth, const std::int64_t* months,
+                                     const float* balance, const std::uint8_t* phase,
+                                     std::size_t count) {
+    std::string text;
+    text.reserve(count * 24);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto rowPhase = phase[i] == static_cast<std::uint8_t>(calc::AccountPhase::payment)
+                                  ? calc::AccountPhase::payment
+                                  : calc::AccountPhase::drawdown;
+        calc::appendScheduleCsvRow(text, calc::AccountMonths{lastMonth[i], months[i], rowPhase,
+                                                             balance[i]});
+    }
+    return block(text);
 }
 
 // The Single texts of `count` values, each followed by a LF.

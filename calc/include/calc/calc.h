@@ -147,10 +147,11 @@ std::string resultLine(const BreakEvenResult& result);
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate);
 
-// The account month by month, as the calculation runs it.
-enum class AccountPhase {
-    payment,   // a payment year's month: the premium paid in at its start, then the month
-    drawdown,  // a month after the payment years, while the balance is above the payout
+// The account month by month, as the calculation runs it. The values are the phase's code
+// where a schedule crosses as numbers (the WebAssembly module's schedule columns).
+enum class AccountPhase : std::uint8_t {
+    payment = 0,   // a payment year's month: the premium paid in at its start, then the month
+    drawdown = 1,  // a month after the payment years, while the balance is above the payout
 };
 
 // One or more months of the account. Months count from 1, the first month of the first
@@ -200,6 +201,16 @@ inline constexpr std::int64_t kScheduleEveryMonthLimit = 1200000;
 BreakEvenResult runSchedule(std::string_view premium, std::string_view years,
                             std::string_view payout, std::string_view rate,
                             const std::function<void(const AccountMonths&)>& observer);
+
+// The schedule as CSV, as the command-line program writes it and the page downloads it: the
+// header, then a row for each entry: its last month, its phase ("payment" or "drawdown"),
+// its balance by the Single rule and how many months it covers.
+inline constexpr std::string_view kScheduleCsvHeader = "month,phase,balance,months\n";
+
+// Appends the row of `entry`, with its LF, to `csv`.
+//   {13, 1, drawdown, 25.0f} -> "13,drawdown,25,1\n"
+//   {25769804976, 25769769505, drawdown, +inf} -> "25769804976,drawdown,1.#INF,25769769505\n"
+void appendScheduleCsvRow(std::string& csv, const AccountMonths& entry);
 
 // The least and the greatest balance of some months.
 struct BalanceRange {

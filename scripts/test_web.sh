@@ -15,5 +15,5 @@ install_node_if_missing
 bash scripts/build_web.sh
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 cd web
-node --test tests/input_rules.test.js tests/share_link.test.js tests/chart_thin.test.js
+node --test tests/input_rules.test.js tests/share_link.test.js tests/chart_thin.test.js tests/sw.test.js
 node --test tests/browser/page.test.js

@@ -31,16 +31,19 @@ after(async () => {
     server?.stop();
 });
 
-// A new page in a context of its own; errors on the page fail the test that opened it.
-async function openPage(t, options = {}, address = server.url) {
+// A new page in a context of its own; errors on the page fail the test that opened it, but
+// those that `allowErrors` matches. `prepare(context)` runs before the page opens (routes,
+// scripts that run before the page's own).
+async function openPage(t, options = {}, address = server.url, { allowErrors = null, prepare = null } = {}) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 900 }, ...options });
     t.after(() => context.close());
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await prepare?.(context);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    t.after(() => assert.deepEqual(errors, [], 'no error on the page'));
+    t.after(() => assert.deepEqual(errors.filter((error) => !allowErrors?.test(error)), [], 'no error on the page'));
     await page.goto(address);
     return page;
 }
@@ -293,11 +296,15 @@ test('a hostile address is only text: never run, never shown as markup', async (
     assert.deepEqual(await results(page), { total: '0', balance: '0', time: '0年' });
 });
 
-test('after one visit the page loads and computes with the network off', async (t) => {
-    const page = await openPage(t);
+test('after one visit the page loads and computes with the network off; the site\'s other addresses stay its own', async (t) => {
+    const page = await openPage(t, {}, server.url, { allowErrors: /status of 404/ });
     await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
+    // The test's site is at the top of its server: another address there is not the page.
+    const elsewhere = await page.goto(`${server.url}elsewhere/`);
+    assert.equal(elsewhere.status(), 404);
+    assert.equal(await page.getByRole('button', { name: '开始计算' }).count(), 0);
     await page.context().setOffline(true);
-    await page.reload();
+    await page.goto(`${server.url}index.html?from=home`);
     await box(page, kPayout).fill('50');
     await compute(page);
     assert.deepEqual(await results(page), { total: '11400', balance: '21.9709', time: '19年' });

@@ -41,7 +41,8 @@ for size in 192 512; do
     rsvg-convert --width "$size" --height "$size" packaging/icons/corvane-calc.svg \
         -o "$site/icons/corvane-calc-$size.png"
 done
-sed -i "s/@VERSION@/$version/g" "$site/index.html"
+# The page shows its version; calc.js refuses a module of another version than its own.
+sed -i "s/@VERSION@/$version/g" "$site/index.html" "$site/calc.js"
 
 # --- 3. The service worker: the version, every file of the site and their digest.
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)

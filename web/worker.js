@@ -5,11 +5,16 @@
 //   run { texts, plotWidth }         -> { result, pieces, plotWidth, totalMonths, summary }
 //   thin { plotWidth }               -> { pieces, plotWidth }: the last run's schedule again
 //   csv {}                           -> { csv }: a Blob, the last run's schedule as --schedule writes it
+//   ready {}                         -> {}: once the calculation is loaded
+// A call that fails is answered { error: { kind, detail } } (see worker_client.js): the kind
+// 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
+// when the call itself failed; the detail in English, for the console.
 
-import { loadCalc } from './calc.js';
+import { CalcVersionError, loadCalc } from './calc.js';
 import { kPayment, thinSchedule } from './chart_thin.js';
 
 const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
+calcLoaded.catch(() => {}); // each call answers with the failure
 let last = null; // the last run: its results, its schedule as calc.js gives it and as columns
 
 // calc.js's schedule (months as 64-bit integers) as the columns chart_thin.js reads: the
@@ -80,17 +85,28 @@ function answer(calc, message) {
             const pieces = last ? calc.scheduleCsvPieces(last.schedule) : [];
             return { csv: new Blob(['\uFEFF', ...pieces], { type: 'text/csv;charset=utf-8' }) };
         }
+        case 'ready':
+            return {};
         default:
             throw new Error(`unknown call ${message.type}`);
     }
 }
 
+const failure = (kind, error) => ({ kind, detail: String(error?.message ?? error) });
+
 self.addEventListener('message', async ({ data }) => {
+    let calc;
+    try {
+        calc = await calcLoaded;
+    } catch (error) {
+        self.postMessage({ id: data.id, error: failure(error instanceof CalcVersionError ? 'version' : 'load', error) });
+        return;
+    }
     let reply;
     try {
-        reply = { id: data.id, ...answer(await calcLoaded, data) };
+        reply = { id: data.id, ...answer(calc, data) };
     } catch (error) {
-        reply = { id: data.id, error: String(error?.message ?? error) };
+        reply = { id: data.id, error: failure('call', error) };
     }
     self.postMessage(reply);
 });

@@ -30,7 +30,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$wasm_build/CMakeCache.t
 # --- 2. The site's files: the page, its modules, the module, the icons.
 rm -rf "$site"
 mkdir -p "$site/icons"
-for file in index.html style.css app.js input_rules.js share_link.js box_typing.js box_rewrites.js \
+for file in index.html style.css support.js app.js input_rules.js share_link.js box_typing.js box_rewrites.js \
     worker_client.js update.js chart_thin.js chart.js worker.js \
     manifest.webmanifest; do
     cp "web/$file" "$site/$file"

@@ -3,7 +3,8 @@
 // input_rules.js), the rewriting of a left box in box_rewrites.js, the calls into the worker
 // in worker_client.js, the share link's fragment in share_link.js, the offline copy and its
 // updates in update.js, the calculation in the worker (worker.js, over calc.js), the drawing
-// in chart.js.
+// in chart.js. A browser that cannot run the page was told so by support.js: then nothing
+// starts.
 
 import { BoxRewrites } from './box_rewrites.js';
 import { BoxTyping } from './box_typing.js';
@@ -266,5 +267,6 @@ function start() {
     if (!kept) openShareLink(); // the address holds the last computed texts, the kept boxes newer ones
     else if (kept.computed) compute();
     window.addEventListener('hashchange', openShareLink);
+    page.dataset.started = 'true';
 }
-start();
+if (!page.hasAttribute('data-unsupported')) start();

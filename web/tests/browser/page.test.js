@@ -429,6 +429,34 @@ test('blocked storage and service workers (private modes) leave the page computi
     }
 });
 
+test('a browser that cannot run the page says so instead of showing dead controls', async (t) => {
+    const rows = [
+        // name, how the browser is made to lack it
+        ['no WebAssembly', { script: () => delete globalThis.WebAssembly }],
+        ['no <dialog>', { script: () => delete globalThis.HTMLDialogElement }],
+        ['no module workers', {
+            script: () => {
+                const Native = globalThis.Worker;
+                globalThis.Worker = function Worker(url) {
+                    return new Native(url); // a worker of the old kind: its options are never read
+                };
+            },
+        }],
+        ['a module of the page refused (older syntax only)', { route: 'share_link.js' }],
+    ];
+    for (const [name, { script, route }] of rows) {
+        const prepare = async (context) => {
+            if (script) await context.addInitScript(script);
+            if (route) await context.route(`**/${route}`, (request) => request.fulfill({ contentType: 'text/javascript', body: 'export const = ;' }));
+        };
+        const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
+        const sentence = page.getByRole('alert').filter({ hasText: '此浏览器无法运行本计算器' });
+        await sentence.waitFor({ timeout: 5_000 }).catch(() => assert.fail(`${name}: the sentence is not shown`));
+        assert.equal(await page.getByRole('button', { name: '开始计算' }).isVisible(), false, `${name}: no dead button`);
+        assert.equal(await page.getByRole('textbox', { name: kPremium, exact: true }).isVisible(), false, `${name}: no dead box`);
+    }
+});
+
 test('phone and desktop, light and dark: no sideways scrolling, screenshots, no axe violation', async (t) => {
     const require = createRequire(import.meta.url);
     const axeSource = await readFile(require.resolve('axe-core/axe.min.js'), 'utf8');

@@ -15,6 +15,16 @@
 // does) or as Uint8Array bytes, which cross unchanged, invalid UTF-8 and NULs included.
 // Every call is independent of the ones before: whatever it takes in the module's memory is
 // given back before it returns.
+//
+// This file and the module go together: the module says the project version it was built
+// from, and loadCalc refuses one of another version than this file (a CalcVersionError),
+// so that a stale copy of either never gives other figures.
+
+// The project's version, written in by scripts/build_web.sh. Left as it stands in the source
+// tree, where the caller pairs this file with the module of the same tree (or names the
+// version: loadCalc's `version`).
+const kVersion = '@VERSION@';
+const kBuiltVersion = kVersion === '@' + 'VERSION@' ? null : kVersion;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
@@ -91,6 +101,17 @@ async function instantiate(source, imports) {
     return (await WebAssembly.instantiate(await source.arrayBuffer(), imports)).instance;
   }
   throw new TypeError('loadCalc: give a URL, a Response, the bytes or a WebAssembly.Module');
+}
+
+// A module of another version than the one asked for (or one too old to say its version):
+// its functions may differ or compute otherwise.
+export class CalcVersionError extends Error {
+  constructor(moduleVersion, expected) {
+    super(`corvane_calc.wasm is version ${moduleVersion ?? '(unknown)'}, calc.js is version ${expected}`);
+    this.name = 'CalcVersionError';
+    this.moduleVersion = moduleVersion;
+    this.expected = expected;
+  }
 }
 
 class Calc {
@@ -242,6 +263,12 @@ class Calc {
     return csv;
   }
 
+  // The project version the module was built from: '1.0.0'; null for a module too old to say.
+  get version() {
+    const version = this.#exports.corvane_version;
+    return typeof version === 'function' ? this.#takeText(version()) : null;
+  }
+
   // The module's memory in bytes, for tests that check that calls leave nothing behind.
   get memoryBytes() {
     return this.#exports.memory.buffer.byteLength;
@@ -327,8 +354,11 @@ function newRows() {
 // Loads the module and returns its calculation. `source` is where corvane_calc.wasm
 // comes from: its URL (default: the file beside this module, fetched in a browser or a
 // worker, read from disk in Node), a fetch Response, its bytes, or a compiled
-// WebAssembly.Module (which a page can hand to a worker).
-export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta.url)) {
+// WebAssembly.Module (which a page can hand to a worker). `version` is the project version
+// the module must have (default: this file's own, written in by the site's build; null, as
+// in the source tree: any); a module of another one is refused with a CalcVersionError.
+export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta.url),
+                               { version = kBuiltVersion } = {}) {
   let calc = null;
   let exports = null;
   const imports = {
@@ -341,5 +371,6 @@ export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta
   exports = instance.exports;
   exports._initialize();
   calc = new Calc(exports);
+  if (version !== null && calc.version !== version) throw new CalcVersionError(calc.version, version);
   return calc;
 }

@@ -7,10 +7,15 @@
 //   run { texts, plotWidth }         -> { result, chart, plotWidth, summary }
 //   chart { texts, plotWidth }       -> { chart, plotWidth }: the same account on another width
 //   csv { texts }                    -> { csv }: a Blob, the schedule as --schedule writes it
+//   ready {}                         -> {}: once the calculation is loaded
+// A call that fails is answered { error: { kind, detail } } (see worker_client.js): the kind
+// 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
+// when the call itself failed; the detail in English, for the console.
 
-import { loadCalc } from './calc.js';
+import { CalcVersionError, loadCalc } from './calc.js';
 
 const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
+calcLoaded.catch(() => {}); // each call answers with the failure
 // The last schedule made, kept for a CSV of the same texts.
 let last = { key: null, schedule: null };
 
@@ -69,17 +74,28 @@ function answer(calc, message) {
             const pieces = calc.scheduleCsvPieces(scheduleOf(calc, message.texts));
             return { csv: new Blob(['\uFEFF', ...pieces], { type: 'text/csv;charset=utf-8' }) };
         }
+        case 'ready':
+            return {};
         default:
             throw new Error(`unknown call ${message.type}`);
     }
 }
 
+const failure = (kind, error) => ({ kind, detail: String(error?.message ?? error) });
+
 self.addEventListener('message', async ({ data }) => {
+    let calc;
+    try {
+        calc = await calcLoaded;
+    } catch (error) {
+        self.postMessage({ id: data.id, error: failure(error instanceof CalcVersionError ? 'version' : 'load', error) });
+        return;
+    }
     let reply;
     try {
-        reply = { id: data.id, ...answer(await calcLoaded, data) };
+        reply = { id: data.id, ...answer(calc, data) };
     } catch (error) {
-        reply = { id: data.id, error: String(error?.message ?? error) };
+        reply = { id: data.id, error: failure('call', error) };
     }
     self.postMessage(reply);
 });

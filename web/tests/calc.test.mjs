@@ -11,7 +11,7 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT } from '../calc.js';
+import { CalcVersionError, CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
   ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -44,6 +44,32 @@ describe('loading', () => {
   it('refuses a failed response and a source of another kind', async () => {
     await assert.rejects(loadCalc(new Response('missing', { status: 404 })), /404/);
     await assert.rejects(loadCalc({}), TypeError);
+  });
+
+  it('goes only with a module of the version it asks for; a module too old to say is refused', async () => {
+    const cmake = await readFile(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+    const projectVersion = /project\(corvane_calc VERSION (\S+)/.exec(cmake)[1];
+    const wasm = await readFile(wasmUrl);
+    assert.equal((await loadCalc(wasm, { version: projectVersion })).version, projectVersion);
+    // A module without the export, as built before it had one: its name made another.
+    const unnamed = Buffer.from(wasm);
+    const at = unnamed.indexOf('corvane_version');
+    assert.ok(at > 0 && unnamed.indexOf('corvane_version', at + 1) < 0, 'the export\'s name, once');
+    unnamed[at + 'corvane_version'.length - 1] = 'X'.charCodeAt(0);
+    const rows = [
+      // name, module, version asked for, the module's version in the error
+      ['another version', wasm, '0.0.1', projectVersion],
+      ['a module too old to say', unnamed, projectVersion, null],
+    ];
+    for (const [name, module, version, moduleVersion] of rows) {
+      await assert.rejects(loadCalc(module, { version }), (error) => {
+        assert.ok(error instanceof CalcVersionError, name);
+        assert.deepEqual([error.moduleVersion, error.expected], [moduleVersion, version], name);
+        return true;
+      });
+    }
+    assert.equal((await loadCalc(unnamed, { version: null })).runBreakEven('1000', '10', '24.93', '2.8').breakEvenTime,
+                 '62年11月', 'no version asked for: any module');
   });
 
   it('needs no WASI of the host: its imports are the stubs calc.js gives', async () => {

@@ -43,8 +43,9 @@ const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 console.log('1. Sizes (raw, gzip -9, brotli 11):');
 for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStart(10)} ${kib(s.gzip).padStart(10)} ${kib(s.brotli).padStart(10)}`);
 // What the page itself asks for; the rest is fetched by the service worker on the first visit.
-const pageFiles = new Set(['index.html', 'style.css', 'app.js', 'input_rules.js', 'share_link.js', 'chart.js',
-    'worker.js', 'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
+const pageFiles = new Set(['index.html', 'style.css', 'support.js', 'app.js', 'input_rules.js', 'share_link.js',
+    'box_typing.js', 'box_rewrites.js', 'worker_client.js', 'update.js', 'chart.js', 'worker.js',
+    'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
 const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
 const pageOnly = sizes.filter((s) => pageFiles.has(s.name));
 console.log(`   the page's own requests: gzip ${kib(sum(pageOnly, 'gzip'))}, brotli ${kib(sum(pageOnly, 'brotli'))}`);

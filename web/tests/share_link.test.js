@@ -16,6 +16,10 @@ test('percent-decoding never fails: what is not an escape stands for itself', ()
         ['escaped percent stays one', '%2541', '%41'],
         ['plus is a plus', '1+1', '1+1'],
         ['raw non-ASCII next to escapes', '一%31', '一1'],
+        // A text is pasted as it is: a leading byte-order mark is part of it (the window
+        // reads no number in it), never taken as the encoding's mark and dropped.
+        ['a leading byte-order mark stays', '%EF%BB%BF1000', '\uFEFF1000'],
+        ['a byte-order mark inside stays', '1%EF%BB%BF0', '1\uFEFF0'],
     ];
     for (const [name, text, expected] of rows) assert.equal(decodeLenient(text), expected, name);
 });
@@ -54,6 +58,7 @@ test('a fragment gives back the texts it was made of', () => {
         { premium: '1000', years: '10', payout: '24.93', rate: '2.8' },
         { premium: '-2147483648', years: '', payout: '1.#INF', rate: '-1.#IND' },
         { premium: '1e+008', years: '&=#%', payout: '年 月\n', rate: '😀' },
+        { premium: '\uFEFF1000', years: '\uFEFF', payout: '', rate: '2.8' },
     ];
     for (const texts of rows) {
         const fragment = shareFragment(texts);

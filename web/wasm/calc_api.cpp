@@ -66,6 +66,10 @@ extern "C" __attribute__((import_module("corvane"), import_name("schedule_rows")
 scheduleRows(const std::int64_t* lastMonth, const std::int64_t* months, const float* balance,
              const std::uint8_t* phase, std::size_t count);
 
+// The project version the module was built from, which calc.js checks against its own, so
+// that a stale copy of either file is refused rather than paired.
+CORVANE_EXPORT("corvane_version") std::uint8_t* corvaneVersion() { return block(CORVANE_VERSION); }
+
 CORVANE_EXPORT("corvane_alloc") void* corvaneAlloc(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }

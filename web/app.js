@@ -58,6 +58,10 @@ function rewrite(element) {
         // Typed on meanwhile: the box's new text wins, and it is rewritten when left.
         if (element.value !== text || rewritten === text) return;
         element.value = rewritten;
+        // The caret only in a box that has the focus (Enter): older WebKit (as Safari 16.0)
+        // moves the focus to a box whose selection is set, taking it from the box the
+        // person went on to.
+        if (document.activeElement !== element) return;
         const caret = Math.min(selectionStart, rewritten.length);
         element.setSelectionRange(caret, caret);
     }, () => {}); // the worker said why, on the page

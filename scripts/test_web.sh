@@ -2,7 +2,8 @@
 # The web page's tests: the site built (scripts/build_web.sh), the JavaScript modules' own
 # tests (node --test: the typed-character filter, the share link's fragment, the schedule's
 # thinning), then the page end to end in Debian's headless Chromium (playwright-core), then
-# in the four engines here: Chromium, Firefox ESR, WebKitGTK and WPE WebKit 2.38, the oldest
+# the shipped scripts against the oldest browsers the page supports (ESLint) and the page in
+# the four engines here: Chromium, Firefox ESR, WebKitGTK and WPE WebKit 2.38, the oldest
 # WebKit (puppeteer-core, selenium-webdriver). The tools are pinned in
 # web/package-lock.json and installed with npm ci. The screenshots go to build/web/.
 #
@@ -19,4 +20,4 @@ bash scripts/build_web.sh
 cd web
 node --test tests/input_rules.test.js tests/share_link.test.js tests/chart_thin.test.js
 node --test tests/browser/page.test.js
-node --test tests/browser/engines.test.js
+node --test tests/browser_floor.test.js tests/browser/engines.test.js

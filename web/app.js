@@ -37,8 +37,9 @@ function sayFailure(failure) {
 }
 
 // --- Leaving a box, or Enter in it, rewrites its text (in the worker).
-const rewrites = new BoxRewrites((element, text) =>
-    ask('normalize', { mode: element.dataset.mode, text }).then((answer) => answer.text),
+const rewrites = new BoxRewrites(
+    (element, text) => ask('normalize', { mode: element.dataset.mode, text }).then((answer) => answer.text),
+    { hasFocus: (element) => document.activeElement === element },
 );
 
 function wireBox(element) {

@@ -8,16 +8,21 @@
 // there (typed into while its rewrite was on its way, or put in by the page), so the boxes
 // show exactly what is computed.
 //
-// A box is anything with `value`, `selectionStart` and `setSelectionRange(start, end)`.
+// A box is anything with `value`, `selectionStart` and `setSelectionRange(start, end)`;
+// `hasFocus(box)` tells whether it has the keyboard focus. A rewrite puts the caret back only
+// in a box that has it (after Enter): older WebKit (as Safari 16.0) moves the focus to a box
+// whose selection is set, and would take it from the box the person went on to.
 
 export class BoxRewrites {
     #normalize;
+    #hasFocus;
     #pending = new Map(); // box -> its latest rewrite, until it is done
     #settled = new WeakMap(); // box -> the text its last rewrite left in it
     #inPlace = new WeakSet(); // rewritten since focused, and not edited or left since
 
-    constructor(normalize) {
+    constructor(normalize, { hasFocus = () => true } = {}) {
         this.#normalize = normalize;
+        this.#hasFocus = hasFocus;
     }
 
     // Asks for the rewrite of the box's text; resolves once it is in the box (or dropped,
@@ -96,7 +101,7 @@ export class BoxRewrites {
         if (rewritten !== text) {
             element.value = rewritten;
             const at = Math.min(caret, rewritten.length);
-            element.setSelectionRange(at, at);
+            if (this.#hasFocus(element)) element.setSelectionRange(at, at);
         }
         this.#settled.set(element, element.value); // as the box holds it (a textarea turns CR LF into LF)
     }

@@ -65,7 +65,9 @@ export function shareFragment(texts) {
     return '#' + kShareKeys.map((key) => `${key}=${encode(texts[key])}`).join('&');
 }
 
-// `text` with each lone surrogate (which no address can carry) replaced by U+FFFD.
+// `text` with each lone surrogate (which no address can carry) replaced by U+FFFD. Pairs are
+// matched first, so a surrogate matched alone is a lone one. (No lookbehind: WebKit before
+// Safari 16.4 refuses a module that has one, and so the whole page.)
 function wellFormed(text) {
-    return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    return text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, (unit) => (unit.length === 2 ? unit : '\uFFFD'));
 }

@@ -133,6 +133,21 @@ test('the calculation reads each box as its rewrite left it, whatever was typed 
     }
 });
 
+test('a rewrite puts the caret back only in a box that still has the focus', async () => {
+    for (const [name, focused, selections] of [['after Enter, the box focused', true, 1], ['after leaving it', false, 0]]) {
+        const worker = slowWorker();
+        const rewrites = new BoxRewrites(worker.normalize, { hasFocus: () => focused });
+        const element = box('1.5');
+        let set = 0;
+        element.setSelectionRange = () => ++set;
+        if (focused) rewrites.entered(element);
+        else rewrites.left(element);
+        await worker.answerAll();
+        assert.equal(element.value, '1', name);
+        assert.equal(set, selections, `${name}: selections set`);
+    }
+});
+
 test('a rewrite that fails fails the calculation waiting for it, and the next one tries again', async () => {
     const worker = slowWorker();
     const rewrites = new BoxRewrites(worker.normalize);

@@ -65,5 +65,18 @@ test('a fragment gives back the texts it was made of', () => {
         assert.match(fragment, /^#[A-Za-z0-9=&%._~!*'()-]*$/, 'only address-safe characters');
         assert.deepEqual(parseShareFragment(fragment), texts);
     }
-    assert.equal(parseShareFragment(shareFragment({ premium: 'a\uD800b' })).premium, 'a\uFFFDb');
+});
+
+test('a lone surrogate, which no address can carry, comes back as U+FFFD; pairs as they are', () => {
+    const rows = [
+        // text, what the link gives back
+        ['a\uD800b', 'a\uFFFDb'],
+        ['\uDC00a\uD800', '\uFFFDa\uFFFD'],
+        ['\uDC00\uD800', '\uFFFD\uFFFD'], // the wrong order is no pair
+        ['\uD800\uD83D\uDE00\uDE00', '\uFFFD😀\uFFFD'],
+        ['😀😀', '😀😀'],
+    ];
+    for (const [text, expected] of rows) {
+        assert.equal(parseShareFragment(shareFragment({ premium: text })).premium, expected, JSON.stringify(text));
+    }
 });

@@ -116,6 +116,15 @@ async function compute() {
     if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
     lastRun = { texts, ...reply };
     showChart(lastRun);
+    // The schedule in words comes after the chart: making it takes the longest.
+    let summary = '';
+    try {
+        ({ summary } = await ask('summary', { texts }));
+    } catch {
+        // The worker's failure is on the page already.
+    }
+    if (run !== runs) return;
+    $('chart-summary').textContent = summary;
     document.documentElement.dataset.computed = String(run);
 }
 
@@ -155,7 +164,7 @@ function plotWidth() {
 
 function showChart(run) {
     chartSection.hidden = false;
-    $('chart-summary').textContent = run.summary;
+    $('chart-summary').textContent = '';
     paint(run);
     // Made for another width (the page was resized while the notice was open): again.
     if (run.plotWidth !== plotWidth()) redraw();
@@ -163,6 +172,7 @@ function showChart(run) {
 
 function paint(run) {
     canvas.dataset.columns = String(run.chart.length); // for the tests: the width it was made for
+    performance.mark('corvane-chart-drawn');
     const ratio = window.devicePixelRatio || 1;
     canvas.width = Math.round(canvas.clientWidth * ratio);
     canvas.height = Math.round(canvas.clientHeight * ratio);

@@ -4,15 +4,18 @@
 // answer is made from the texts the call names, so that an answer can never belong to
 // another calculation than the page thinks:
 //   normalize { mode, text }         -> { text }: the box's text once left
-//   run { texts, plotWidth }         -> { result, chart, plotWidth, summary }
+//   run { texts, plotWidth }         -> { result, chart, plotWidth }: the results and the chart
 //   chart { texts, plotWidth }       -> { chart, plotWidth }: the same account on another width
+//   summary { texts }                -> { summary }: the schedule in words, for screen readers
 //   csv { texts }                    -> { csv }: a Blob, the schedule as --schedule writes it
+// The schedule (every month, up to 1,200,000 of them) is made only for a summary or a CSV,
+// after the figures and the chart, and kept for the next call of the same texts.
 //   ready {}                         -> {}: once the calculation is loaded
 // A call that fails is answered { error: { kind, detail } } (see worker_client.js): the kind
 // 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
 // when the call itself failed; the detail in English, for the console.
 
-import { CalcVersionError, loadCalc } from './calc.js';
+import { CalcVersionError, loadCalc, PHASE_PAYMENT } from './calc.js';
 
 const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
 calcLoaded.catch(() => {}); // each call answers with the failure
@@ -31,14 +34,18 @@ function chartOf(calc, texts, plotWidth) {
 
 // The schedule's summary for screen readers: how long each phase lasts, the highest balance
 // and when, what is left at the end.
-function summaryOf(calc, schedule, chart, result) {
+function summaryOf(calc, schedule) {
+    const { result } = schedule;
     if (schedule.length === 0) return `没有一个月的存款：回本时间 ${result.breakEvenTime}。`;
-    const { totalMonths, paymentMonths } = chart;
+    const totalMonths = Number(schedule.lastMonth[schedule.length - 1]);
+    let lastPaymentRow = -1;
     let highest = -1;
     for (let i = 0; i < schedule.length; ++i) {
+        if (schedule.phase[i] === PHASE_PAYMENT) lastPaymentRow = i;
         const value = schedule.balance[i];
         if (highest < 0 ? !Number.isNaN(value) : value > schedule.balance[highest]) highest = i;
     }
+    const paymentMonths = lastPaymentRow < 0 ? 0 : Number(schedule.lastMonth[lastPaymentRow]);
     if (highest < 0) highest = 0; // no balance is a number
     // A row covers one month, or (beyond 1,200,000 months) a run of months that reaches its
     // balance somewhere within it.
@@ -61,13 +68,14 @@ function answer(calc, message) {
             return { text };
         }
         case 'run': {
-            const schedule = scheduleOf(calc, message.texts);
-            const chart = chartOf(calc, message.texts, message.plotWidth);
-            const { result } = schedule;
-            return { result, chart, plotWidth: message.plotWidth, summary: summaryOf(calc, schedule, chart, result) };
+            const { premium, years, payout, rate } = message.texts;
+            const result = calc.runBreakEven(premium, years, payout, rate);
+            return { result, chart: chartOf(calc, message.texts, message.plotWidth), plotWidth: message.plotWidth };
         }
         case 'chart':
             return { chart: chartOf(calc, message.texts, message.plotWidth), plotWidth: message.plotWidth };
+        case 'summary':
+            return { summary: summaryOf(calc, scheduleOf(calc, message.texts)) };
         case 'csv': {
             // A byte-order mark first, so that spreadsheets open the file as UTF-8; the rows
             // in pieces, so that millions of them never make one string.

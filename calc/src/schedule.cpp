@@ -171,10 +171,7 @@ bool withinEveryMonthLimit(const detail::Inputs& in, std::string_view premium,
                            std::string_view years, std::string_view payout, std::string_view rate) {
     if (in.years >= 0 && in.years < detail::kHorizonYears) return true;
     if (detail::paidYears(in) * 12 > kScheduleEveryMonthLimit) return false;
-    std::int64_t lastMonth = 0;
-    runBreakEven(premium, years, payout, rate,
-                 [&](const AccountMonths& entry) { lastMonth = entry.lastMonth; });
-    return lastMonth <= kScheduleEveryMonthLimit;
+    return extentOf(premium, years, payout, rate).lastMonth <= kScheduleEveryMonthLimit;
 }
 
 }  // namespace

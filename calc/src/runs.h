@@ -47,6 +47,9 @@ private:
     };
 
     static void setCell(Phase& phase, const CellPoint& point);
+    bool firstRepetition(float balance);
+    bool setSteps(std::int64_t step);
+    std::int64_t lastRepetition(std::int64_t stepsLeft) const;
     bool holds(int index, std::int64_t i) const;
     bool lands(const Month& month, int index, std::int64_t toMagnitude) const;
     bool holdsAll(std::int64_t i) const;

@@ -290,6 +290,15 @@ bool growthApplies(float balance, double factorMagnitude, float payout) {
 
 }  // namespace
 
+bool GrowthCheck::due(float balance) {
+    const std::uint32_t signAndExponent = bitsOf(balance) & 0xFF800000u;
+    if ((signAndExponent ^ m_checkedAt) >> 31 != 0 || signAndExponent > m_checkedAt) {
+        m_checkedAt = signAndExponent;
+        return true;
+    }
+    return false;
+}
+
 double monthlyGrowthBelow(float balance, double factor, float payout) {
     if (!(factor > 0.0) || !growthApplies(balance, factor, payout)) return 0.0;
     const double sign = balance > 0.0f ? 1.0 : -1.0;

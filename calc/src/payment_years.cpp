@@ -49,7 +49,7 @@ YearCycle yearCycle(std::int32_t premium, double factor, float payout) {
 // A year from the balance in whole numbers of ulps of its cell.
 struct WholeNumberYear {
     CellPoint point;                      // the balance at the start of the year
-    std::int64_t months[kMonthsPerYear];  // the magnitude after each month (months[k - 1])
+    std::int64_t months[kMonthsPerYear];  // the magnitude after month k in months[k - 1]
     std::int64_t yearStep = 0;            // how many ulps each steady year moves the balance
 };
 

@@ -37,92 +37,142 @@ constexpr std::int64_t kWorthwhileRunOverWholeNumbers = 1024;
 // Months stepped in whole numbers between two looks for a run.
 constexpr std::int64_t kWholeNumberBatch = 4096;
 
+// The drawdown as it goes: a jump where one lands, else a month. A run is looked for before
+// every month; where runs turn out short, the next few months are stepped without looking
+// (in whole numbers where they can be), so that looking costs little where it cannot pay off.
+// Stepped months watch for a balance that repeats the one of two months before.
+class DrawdownStepper {
+public:
+    DrawdownStepper(float balance, std::int64_t horizonMonths, double factor, float payout,
+                    const DrawdownObserver& observer)
+        : m_horizonMonths(horizonMonths),
+          m_factor(factor),
+          m_payout(payout),
+          m_observer(observer),
+          m_cycle{{factor, payout, true}, {factor, payout, true}},
+          m_runs(m_cycle, factor > 0.0 ? 1 : 2),
+          m_wholeNumbers(factor, payout),
+          m_worthwhileRun(m_wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers
+                                                  : kWorthwhileRunMonths),
+          m_previous(balance) {
+        m_d.balance = balance;
+    }
+    DrawdownStepper(const DrawdownStepper&) = delete;
+    DrawdownStepper& operator=(const DrawdownStepper&) = delete;
+
+    Drawdown run() {
+        while (!m_d.horizonReached && m_d.balance > m_payout) advance();
+        return m_d;
+    }
+
+private:
+    void advance();
+    bool takeWholeNumberMonths(std::int64_t monthsLeft);
+    bool growsToInfinity(std::int64_t monthsLeft);
+    bool takeRun(std::int64_t monthsLeft);
+    void take(const Run& stretch);
+    void stepMonth();
+    void takeRepeatingMonths();
+    void tell(std::int64_t count) const;
+
+    const std::int64_t m_horizonMonths;
+    const double m_factor;
+    const float m_payout;
+    const DrawdownObserver& m_observer;
+    // The cycle of a run: one month, or two for a negative factor (the balance swings).
+    const AccountStep m_cycle[2];
+    RunFinder m_runs;  // over m_cycle
+    const WholeNumberMonths m_wholeNumbers;
+    const std::int64_t m_worthwhileRun;
+    RunLooks m_looks;
+    GrowthCheck m_growth;
+    Drawdown m_d;
+    float m_previous;   // the balance one month back
+    int m_stepped = 0;  // months stepped in a row (up to 2)
+};
+
+void DrawdownStepper::advance() {
+    const std::int64_t monthsLeft = m_horizonMonths - m_d.months;
+    const bool jumped = m_looks.due() ? growsToInfinity(monthsLeft) || takeRun(monthsLeft)
+                                      : takeWholeNumberMonths(monthsLeft);
+    if (!jumped) stepMonth();
+}
+
+// 3. Months in whole numbers, a batch at a time.
+bool DrawdownStepper::takeWholeNumberMonths(std::int64_t monthsLeft) {
+    const Run months = m_wholeNumbers.step(m_d.balance, std::min(monthsLeft, kWholeNumberBatch));
+    if (months.steps == 0) return false;
+    take(months);
+    return true;
+}
+
+// 2. Growth to infinity, from a positive balance (one that grows to minus infinity falls to
+// the payout on its way, and the drawdown ends there).
+bool DrawdownStepper::growsToInfinity(std::int64_t monthsLeft) {
+    const auto monthlyGrowth = [this](float balance) {
+        return monthlyGrowthBelow(balance, m_factor, m_payout);
+    };
+    if (!(m_d.balance > 0.0f && m_growth.reachesInfinity(m_d.balance, monthsLeft, monthlyGrowth)))
+        return false;
+    m_d.balance = HUGE_VALF;
+    m_d.months = m_horizonMonths;
+    tell(monthsLeft);
+    m_d.horizonReached = true;
+    return true;
+}
+
+// 1. A run of months.
+bool DrawdownStepper::takeRun(std::int64_t monthsLeft) {
+    const Run run = m_runs.find(m_d.balance, monthsLeft);
+    m_looks.looked(run.steps >= m_worthwhileRun);
+    if (run.steps == 0) return false;
+    take(run);
+    return true;
+}
+
+// Takes a stretch of months at once.
+void DrawdownStepper::take(const Run& stretch) {
+    m_d.balance = stretch.balance;
+    m_d.months += stretch.steps;
+    tell(stretch.steps);
+    m_stepped = 0;
+    m_d.horizonReached = m_d.months == m_horizonMonths;
+}
+
+void DrawdownStepper::stepMonth() {
+    const float twoBack = m_previous;
+    m_previous = m_d.balance;
+    m_d.balance = monthStep(m_d.balance, m_factor, m_payout);
+    ++m_d.months;
+    tell(1);
+    m_stepped = std::min(m_stepped + 1, 2);
+    if (m_d.months == m_horizonMonths) {
+        m_d.horizonReached = true;
+        return;
+    }
+    if (m_stepped == 2 && bitsOf(m_d.balance) == bitsOf(twoBack)) takeRepeatingMonths();
+}
+
+// 4. A repeating balance: months m, m+2, m+4, ... hold this balance, the others the previous
+// one. Both are above the payout, so only the horizon ends the phase.
+void DrawdownStepper::takeRepeatingMonths() {
+    const std::int64_t repeated = m_horizonMonths - m_d.months;
+    if (repeated % 2 != 0) m_d.balance = m_previous;
+    m_d.months = m_horizonMonths;
+    tell(repeated);
+    m_d.horizonReached = true;
+}
+
+// Tells the observer of the step that has just brought the count to m_d.months.
+void DrawdownStepper::tell(std::int64_t count) const {
+    if (m_observer && count > 0) m_observer(m_d.months, count, m_d.balance);
+}
+
 }  // namespace
 
-// Stepping with the jumps. A run is looked for before every month; where runs turn out
-// short, the next few months are stepped without looking, so that looking costs little
-// where it cannot pay off. Stepped months watch for a balance that repeats the one of two
-// months before: from then on the months repeat for good, and only the horizon ends them.
 Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double factor, float payout,
                      const DrawdownObserver& observer) {
-    Drawdown d;
-    d.balance = balance;
-    // The cycle of a run: one month, or two for a negative factor (the balance swings).
-    const AccountStep month{factor, payout, true};
-    const AccountStep cycle[2] = {month, month};
-    RunFinder runs(cycle, factor > 0.0 ? 1 : 2);
-    const WholeNumberMonths wholeNumbers(factor, payout);
-    const std::int64_t worthwhileRun =
-        wholeNumbers.usable() ? kWorthwhileRunOverWholeNumbers : kWorthwhileRunMonths;
-    RunLooks looks;
-    std::uint32_t growthCheckedAt = 0;  // the Single's bits up to which growth was checked
-    float previous = balance;           // the balance one month back
-    int stepped = 0;                    // months stepped in a row (up to 2)
-    // Tells the observer of the step that has just brought the count to d.months.
-    auto told = [&](std::int64_t count) {
-        if (observer && count > 0) observer(d.months, count, d.balance);
-    };
-    // Takes a stretch of months at once; says whether it reached the horizon.
-    auto take = [&](const Run& run) {
-        d.balance = run.balance;
-        d.months += run.steps;
-        told(run.steps);
-        stepped = 0;
-        d.horizonReached = d.months == horizonMonths;
-        return d.horizonReached;
-    };
-    while (d.balance > payout) {
-        const std::int64_t monthsLeft = horizonMonths - d.months;
-        if (!looks.due()) {
-            const Run months =
-                wholeNumbers.step(d.balance, std::min(monthsLeft, kWholeNumberBatch));
-            if (months.steps > 0) {
-                if (take(months)) break;
-                continue;
-            }
-        } else {
-            // The check is worth repeating once the balance has doubled.
-            const std::uint32_t exponentBits = bitsOf(d.balance) & 0x7F800000u;
-            if (d.balance > 0.0f && exponentBits > growthCheckedAt) {
-                growthCheckedAt = exponentBits;
-                if (passesLargestWithin(d.balance, monthlyGrowthBelow(d.balance, factor, payout),
-                                        monthsLeft)) {
-                    d.balance = HUGE_VALF;
-                    d.months = horizonMonths;
-                    told(monthsLeft);
-                    d.horizonReached = true;
-                    break;
-                }
-            }
-            const Run run = runs.find(d.balance, monthsLeft);
-            looks.looked(run.steps >= worthwhileRun);
-            if (run.steps > 0) {
-                if (take(run)) break;
-                continue;
-            }
-        }
-        const float twoBack = previous;
-        previous = d.balance;
-        d.balance = monthStep(d.balance, factor, payout);
-        ++d.months;
-        told(1);
-        stepped = std::min(stepped + 1, 2);
-        if (d.months == horizonMonths) {
-            d.horizonReached = true;
-            break;
-        }
-        if (stepped == 2 && bitsOf(d.balance) == bitsOf(twoBack)) {
-            // Months m, m+2, m+4, ... hold this balance, the others the previous one. Both
-            // are above the payout, so only the horizon ends the phase.
-            const std::int64_t repeated = horizonMonths - d.months;
-            if (repeated % 2 != 0) d.balance = previous;
-            d.months = horizonMonths;
-            told(repeated);
-            d.horizonReached = true;
-            break;
-        }
-    }
-    return d;
+    return DrawdownStepper(balance, horizonMonths, factor, payout, observer).run();
 }
 
 }  // namespace calc::detail

@@ -126,55 +126,72 @@ bool RunFinder::holdsAll(std::int64_t i) const {
 }
 
 Run RunFinder::find(float balance, std::int64_t stepsLeft) {
-    Run none;
-    if (!m_usable || stepsLeft < m_length) return none;
+    if (!m_usable || stepsLeft < m_length) return {};
+    if (!firstRepetition(balance)) return {};
+    const Phase& first = m_phases[0];
+    const std::int64_t step = m_phases[m_length].start - first.start;
+    if (!setSteps(step)) return {};
+    const std::int64_t last = lastRepetition(stepsLeft);
+    Run run;
+    run.steps = (last + 1) * m_length;
+    run.balance = singleOf(first.sign, first.start + (last + 1) * step, first.ulpExponent);
+    return run;
+}
+
+// The first repetition, step by step: it fixes each step's cell, the binade of its product,
+// which way it moves the magnitude and how far it lands from the grid. False where a step
+// does not land by the rule, or the repetition does not end in the cell it started in,
+// moving the magnitude the same way.
+bool RunFinder::firstRepetition(float balance) {
     CellPoint point;
-    if (!cellPointOf(balance, point)) return none;
+    if (!cellPointOf(balance, point)) return false;
     setCell(m_phases[0], point);
     m_phases[0].direction = 1;
-
-    // The first repetition, step by step: it also fixes the steps.
-    float b = balance;
     for (int index = 0; index < m_length; ++index) {
         Phase& from = m_phases[index];
         Phase& to = m_phases[index + 1];
         const AccountStep& step = m_cycle[index];
-        if (step.whileAbovePayout && !(b > step.payout)) return none;
-        const Month month = monthParts(b, step.factor, step.payout);
+        if (step.whileAbovePayout && !(balance > step.payout)) return false;
+        const Month month = monthParts(balance, step.factor, step.payout);
         CellPoint next;
-        if (!cellPointOf(month.balance, next)) return none;
+        if (!cellPointOf(month.balance, next)) return false;
         from.productLow = binadeOf(month.withInterest);
         setCell(to, next);
         to.tiesLand = true;
         // The sign of the product, or the other one when the payout outweighs it.
         const bool reflected = next.sign != from.sign * m_factorSign[index];
         to.direction = reflected ? -from.direction : from.direction;
-        if (!lands(month, index, next.magnitude)) return none;
+        if (!lands(month, index, next.magnitude)) return false;
         from.offsetInUlps =
             (next.sign * month.drawn - static_cast<double>(next.magnitude) * to.ulp) / to.ulp;
-        b = month.balance;
+        balance = month.balance;
     }
     const Phase& first = m_phases[0];
-    Phase& again = m_phases[m_length];
+    const Phase& again = m_phases[m_length];
     if (again.sign != first.sign || again.direction != 1 ||
         again.ulpExponent != first.ulpExponent || again.cellLow != first.cellLow)
-        return none;
+        return false;
+    return true;
+}
 
-    // Every step moves its balance by the same real amount K u0 per repetition, one way or
-    // the other: K u0 / u in its own ulps, which must be whole.
-    const std::int64_t step = again.start - first.start;
+// Every step moves its balance by the same real amount K u0 per repetition (`step` = K, in
+// the ulps u0 of the first), one way or the other: K u0 / u in its own ulps, which must be
+// whole. False where it is not, or where a step of the first repetition lands on a tie that
+// later repetitions would round the other way.
+bool RunFinder::setSteps(std::int64_t step) {
+    const Phase& first = m_phases[0];
     for (int index = 0; index <= m_length; ++index) {
         Phase& phase = m_phases[index];
         // Cells more than 30 binades apart are left to stepping: a step below 2^24 ulps of
         // the first cell stays below 2^54 ulps of any other, and whole in each.
         const int shift = first.ulpExponent - phase.ulpExponent;
-        if (shift < -30 || shift > 30) return none;
+        if (shift < -30 || shift > 30) return false;
         std::int64_t inOwnUlps = 0;
         if (shift >= 0) {
             inOwnUlps = step * (std::int64_t{1} << shift);
         } else {
             const std::int64_t unit = std::int64_t{1} << -shift;
-            if (step % unit != 0) return none;
+            if (step % unit != 0) return false;
             inOwnUlps = step / unit;
         }
         phase.step = phase.direction * inOwnUlps;
@@ -183,8 +200,13 @@ Run RunFinder::find(float balance, std::int64_t stepsLeft) {
     }
     for (int index = 0; index < m_length; ++index)
         if (!m_phases[index + 1].tiesLand && std::fabs(m_phases[index].offsetInUlps) == 0.5)
-            return none;
+            return false;
+    return true;
+}
 
+// The last repetition of the run: the predicted one where every step holds there, else the
+// last one before it that does (the repetitions that hold are those from 0 up to some I).
+std::int64_t RunFinder::lastRepetition(std::int64_t stepsLeft) const {
     std::int64_t last = predictLastRepetition(stepsLeft);
     if (last > 0 && !holdsAll(last)) {
         // The prediction went past the end: the last repetition that holds lies before it.
@@ -195,10 +217,7 @@ Run RunFinder::find(float balance, std::int64_t stepsLeft) {
         }
         last = good;
     }
-    Run run;
-    run.steps = (last + 1) * m_length;
-    run.balance = singleOf(first.sign, first.start + (last + 1) * step, first.ulpExponent);
-    return run;
+    return last;
 }
 
 // The last repetition the run may reach, from the steps left, the cells, the loop condition
@@ -270,6 +289,15 @@ bool growthApplies(float balance, double factorMagnitude, float payout) {
 }
 
 }  // namespace
+
+bool GrowthCheck::due(float balance) {
+    const std::uint32_t signAndExponent = bitsOf(balance) & 0xFF800000u;
+    if ((signAndExponent ^ m_checkedAt) >> 31 != 0 || signAndExponent > m_checkedAt) {
+        m_checkedAt = signAndExponent;
+        return true;
+    }
+    return false;
+}
 
 double monthlyGrowthBelow(float balance, double factor, float payout) {
     if (!(factor > 0.0) || !growthApplies(balance, factor, payout)) return 0.0;

@@ -47,6 +47,9 @@ private:
     };
 
     static void setCell(Phase& phase, const CellPoint& point);
+    bool firstRepetition(float balance);
+    bool setSteps(std::int64_t step);
+    std::int64_t lastRepetition(std::int64_t stepsLeft) const;
     bool holds(int index, std::int64_t i) const;
     bool lands(const Month& month, int index, std::int64_t toMagnitude) const;
     bool holdsAll(std::int64_t i) const;
@@ -96,5 +99,23 @@ double yearlyGrowthBelow(float balance, double factor, float payout, std::int32_
 // `steps` steps, starting from |balance| (a normal Single): the balance is then an infinity of
 // its sign, which every later step keeps.
 bool passesLargestWithin(float balance, double growth, std::int64_t steps);
+
+// Growth to infinity as the payment years and the drawdown check for it along the way: the
+// bound improves with the magnitude, so a balance is checked again only once its magnitude
+// has doubled since the last check, or its sign has changed.
+class GrowthCheck {
+public:
+    // Whether `balance` is an infinity of its sign within `stepsLeft` steps, by the lower
+    // bound `growthBelow(balance)` of its growth a step (monthlyGrowthBelow or
+    // yearlyGrowthBelow); false, and nothing computed, where no check is due.
+    template <typename GrowthBelow>
+    bool reachesInfinity(float balance, std::int64_t stepsLeft, const GrowthBelow& growthBelow) {
+        return due(balance) && passesLargestWithin(balance, growthBelow(balance), stepsLeft);
+    }
+
+private:
+    bool due(float balance);
+    std::uint32_t m_checkedAt = 0;  // the sign and exponent bits of the last balance checked
+};
 
 }  // namespace calc::detail

@@ -114,6 +114,28 @@ WholeNumberMonths::WholeNumberMonths(double factor, float payout) : m_payout(pay
     m_usable = std::isfinite(payout) && wholeNumberFactor(factor, m_factorOffset);
 }
 
+namespace {
+
+// How many more months (at most `most`) after the one from magnitude m may keep its step:
+// while the offset from the target, drifting by step (f - 1) ulps a month, stays clear of
+// one half, and the target stays in the cell. The 1e-7 keeps the prediction, made in Doubles,
+// on the safe side; the caller checks the last month in whole numbers anyway.
+std::int64_t sameStepMonths(const WholeNumberStep& month, std::int64_t m, std::int64_t step,
+                            double offset, double driftPerUlpOfStep, std::int64_t most) {
+    std::int64_t n = most;
+    const double drift = static_cast<double>(step) * driftPerUlpOfStep;
+    auto limit = [&n](double more) {
+        if (more < static_cast<double>(n)) n = more > 0.0 ? static_cast<std::int64_t>(more) : 0;
+    };
+    if (drift > 0.0) limit((0.5 - 1e-7 - offset) / drift);
+    if (drift < 0.0) limit((offset + 0.5 - 1e-7) / -drift);
+    if (step > 0) n = std::min(n, (month.cellHigh() - 1 - (m + step)) / step);
+    if (step < 0) n = std::min(n, ((m + step) - month.cellLow() - 1) / -step);
+    return n;
+}
+
+}  // namespace
+
 Run WholeNumberMonths::step(float balance, std::int64_t monthsLeft) const {
     Run none;
     if (!m_usable) return none;
@@ -151,20 +173,10 @@ Run WholeNumberMonths::step(float balance, std::int64_t monthsLeft) const {
                 continue;
             }
         }
-        // The same step for n more months while the offset, drifting by step (f - 1) a
-        // month, stays clear of one half, and the target stays in the cell. Every test is
-        // monotone along m + i step, so checking month n covers the months between. The
-        // 1e-7 keeps the prediction, made in Doubles, on the safe side; month n is checked
-        // in whole numbers anyway.
-        std::int64_t n = monthsLeft - months - 1;
-        const double drift = static_cast<double>(step) * driftPerUlpOfStep;
-        auto limit = [&n](double more) {
-            if (more < static_cast<double>(n)) n = more > 0.0 ? static_cast<std::int64_t>(more) : 0;
-        };
-        if (drift > 0.0) limit((0.5 - 1e-7 - offset) / drift);
-        if (drift < 0.0) limit((offset + 0.5 - 1e-7) / -drift);
-        if (step > 0) n = std::min(n, (cellHigh - 1 - (m + step)) / step);
-        if (step < 0) n = std::min(n, ((m + step) - cellLow - 1) / -step);
+        // The same step for n more months, checked at month n: every test is monotone along
+        // m + i step, so checking month n covers the months between.
+        const std::int64_t n =
+            sameStepMonths(month, m, step, offset, driftPerUlpOfStep, monthsLeft - months - 1);
         std::int64_t sameStep = 0;
         double ignored = 0.0;
         if (n >= 2 && monthFrom(m + n * step, sameStep, ignored) && sameStep == step) {

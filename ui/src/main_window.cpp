@@ -20,7 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace corvane {
@@ -93,9 +96,40 @@ EditBox* makeBox(QWidget* window, const ControlLayout& layout)
     box->setObjectName(QString::fromUtf8(layout.name));
     box->setGeometry(layout.rect);
     setBoxText(*box, layout.text);
-    if (!layout.shown)
-        box->hide();
     return box;
+}
+
+// The button: never a default button (Enter does nothing on it), and focused by Tab and
+// by a click alike.
+QPushButton* makeButton(QWidget* window, const ControlLayout& layout)
+{
+    auto* button = new QPushButton(QString::fromUtf8(layout.text), window);
+    button->setObjectName(QString::fromUtf8(layout.name));
+    button->setGeometry(layout.rect);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+// The control of a row of the table, of the kind it names.
+QWidget* makeControl(QWidget* window, const ControlLayout& layout)
+{
+    QWidget* control = nullptr;
+    switch (layout.kind) {
+    case ControlKind::label:
+        control = makeLabel(window, layout);
+        break;
+    case ControlKind::editBox:
+        control = makeBox(window, layout);
+        break;
+    case ControlKind::button:
+        control = makeButton(window, layout);
+        break;
+    }
+    if (!layout.shown)
+        control->hide();
+    return control;
 }
 
 bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
@@ -129,60 +163,59 @@ void MainWindow::addControls()
 {
     // The font first, so that the controls are laid out once, in it.
     setFont(interfaceFont());
-
-    标签10 = makeLabel(this, windowControl("标签10"));
-    标签1 = makeLabel(this, windowControl("标签1"));
-    编辑框1 = makeBox(this, windowControl("编辑框1"));
-    标签7 = makeLabel(this, windowControl("标签7"));
-    编辑框5 = makeBox(this, windowControl("编辑框5"));
-    标签3 = makeLabel(this, windowControl("标签3"));
-    编辑框2 = makeBox(this, windowControl("编辑框2"));
-    标签6 = makeLabel(this, windowControl("标签6"));
-    编辑框6 = makeBox(this, windowControl("编辑框6"));
-    标签2 = makeLabel(this, windowControl("标签2"));
-    编辑框3 = makeBox(this, windowControl("编辑框3"));
-    标签5 = makeLabel(this, windowControl("标签5"));
-    编辑框7 = makeBox(this, windowControl("编辑框7"));
-    标签4 = makeLabel(this, windowControl("标签4"));
-    编辑框4 = makeBox(this, windowControl("编辑框4"));
-    编辑框8 = makeBox(this, windowControl("编辑框8"));  // hidden: the check equation
-
-    // A screen reader announces each box by its caption. The captions carry no mnemonic,
-    // so the buddies add no shortcut; the names are set too, for readers that ignore them.
-    const std::pair<QLabel*, EditBox*> captions[] = {{标签1, 编辑框1}, {标签3, 编辑框2},
-                                                     {标签2, 编辑框3}, {标签4, 编辑框4},
-                                                     {标签7, 编辑框5}, {标签6, 编辑框6},
-                                                     {标签5, 编辑框7}};
-    for (const auto& [caption, box] : captions) {
-        caption->setBuddy(box);
-        box->setAccessibleName(caption->text());
-    }
-
-    const ControlLayout& startButton = windowControl("按钮1");
-    按钮1 = new QPushButton(QString::fromUtf8(startButton.text), this);
-    按钮1->setObjectName(QString::fromUtf8(startButton.name));
-    按钮1->setGeometry(startButton.rect);
-    按钮1->setAutoDefault(false);
-    按钮1->setDefault(false);
-    按钮1->setFocusPolicy(Qt::StrongFocus);
-    connect(按钮1, &QPushButton::clicked, this, &MainWindow::handleStartClick);
-
-    // Every key press reaches the window before the control with the focus.
-    QWidget* previous = nullptr;
-    for (QWidget* control : tabCandidates()) {
-        control->installEventFilter(this);
-        if (previous)
-            setTabOrder(previous, control);
-        previous = control;
-    }
+    for (std::size_t index = 0; index < kWindowControls.size(); ++index)
+        m_controls[index] = makeControl(this, kWindowControls[index]);
+    nameBoxesByCaptions();
+    connect(static_cast<QPushButton*>(control("按钮1")), &QPushButton::clicked, this,
+            &MainWindow::handleStartClick);
+    hookKeysInTabOrder();
     // Controls added to a window on the screen are shown one by one; 编辑框8 stays hidden.
     if (isVisible()) {
-        for (QWidget* control : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (control != 编辑框8)
-                control->show();
+        for (std::size_t index = 0; index < kWindowControls.size(); ++index) {
+            if (kWindowControls[index].shown)
+                m_controls[index]->show();
         }
     }
-    按钮1->setFocus();  // The first control of the tab order has the focus at start.
+    control("按钮1")->setFocus();  // The first control of the tab order has the focus at start.
+}
+
+// The control named `name`; null before addControls.
+QWidget* MainWindow::control(std::string_view name) const
+{
+    return m_controls[windowControlIndex(name)];
+}
+
+EditBox& MainWindow::box(std::string_view name) const
+{
+    Q_ASSERT(windowControl(name).kind == ControlKind::editBox);
+    return *static_cast<EditBox*>(control(name));
+}
+
+// A screen reader announces each box by its caption. The captions carry no mnemonic, so the
+// buddies add no shortcut; the names are set too, for readers that ignore them.
+void MainWindow::nameBoxesByCaptions()
+{
+    constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {
+        {"标签1", "编辑框1"}, {"标签3", "编辑框2"}, {"标签2", "编辑框3"}, {"标签4", "编辑框4"},
+        {"标签7", "编辑框5"}, {"标签6", "编辑框6"}, {"标签5", "编辑框7"}};
+    for (const auto& [captionName, boxName] : kCaptions) {
+        Q_ASSERT(windowControl(captionName).kind == ControlKind::label);
+        auto* caption = static_cast<QLabel*>(control(captionName));
+        caption->setBuddy(&box(boxName));
+        box(boxName).setAccessibleName(caption->text());
+    }
+}
+
+// Every key press reaches the window before the control with the focus.
+void MainWindow::hookKeysInTabOrder()
+{
+    QWidget* previous = nullptr;
+    for (QWidget* candidate : tabCandidates()) {
+        candidate->installEventFilter(this);
+        if (previous)
+            setTabOrder(previous, candidate);
+        previous = candidate;
+    }
 }
 
 QPoint MainWindow::centredFramePosition()
@@ -195,10 +228,10 @@ QPoint MainWindow::centredFramePosition()
 void MainWindow::handleStartClick()
 {
     // 1. The four input texts, in order.
-    const std::string premium = getBoxText(*编辑框1);
-    const std::string years = getBoxText(*编辑框2);
-    const std::string payout = getBoxText(*编辑框3);
-    const std::string rate = getBoxText(*编辑框4);
+    const std::string premium = getBoxText(box("编辑框1"));
+    const std::string years = getBoxText(box("编辑框2"));
+    const std::string payout = getBoxText(box("编辑框3"));
+    const std::string rate = getBoxText(box("编辑框4"));
     // 2. The calculation.
     const calc::BreakEvenResult result = calc::runBreakEven(premium, years, payout, rate);
     // 3. The hundred-year notice, before any result is shown.
@@ -207,17 +240,22 @@ void MainWindow::handleStartClick()
                                      static_cast<qsizetype>(calc::kNoticeText.size())));
     }
     // 4. The results, in this order.
-    setBoxText(*编辑框6, result.totalReceived);
-    setBoxText(*编辑框7, result.balance);
-    setBoxText(*编辑框5, result.breakEvenTime);
-    setBoxText(*编辑框8, result.checkEquation);
+    setBoxText(box("编辑框6"), result.totalReceived);
+    setBoxText(box("编辑框7"), result.balance);
+    setBoxText(box("编辑框5"), result.breakEvenTime);
+    setBoxText(box("编辑框8"), result.checkEquation);
 }
 
 std::array<QWidget*, 9> MainWindow::tabCandidates() const
 {
     // 编辑框8 has its place between 编辑框6 and 编辑框7, but being hidden it never
     // takes part.
-    return {按钮1, 编辑框1, 编辑框2, 编辑框3, 编辑框4, 编辑框5, 编辑框6, 编辑框8, 编辑框7};
+    constexpr std::string_view kOrder[] = {"按钮1",   "编辑框1", "编辑框2", "编辑框3", "编辑框4",
+                                           "编辑框5", "编辑框6", "编辑框8", "编辑框7"};
+    std::array<QWidget*, std::size(kOrder)> candidates{};
+    std::transform(std::begin(kOrder), std::end(kOrder), candidates.begin(),
+                   [this](std::string_view name) { return control(name); });
+    return candidates;
 }
 
 std::vector<QWidget*> MainWindow::tabOrder() const

@@ -8,12 +8,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "window_controls.h"
+
 #include <array>
+#include <string_view>
 #include <vector>
 
 class QKeyEvent;
-class QLabel;
-class QPushButton;
 
 namespace corvane {
 
@@ -52,6 +53,10 @@ private:
     void handleStartClick();
     bool handleWindowKey(const QKeyEvent& key);
     void moveFocus(bool forward);
+    QWidget* control(std::string_view name) const;
+    EditBox& box(std::string_view name) const;
+    void nameBoxesByCaptions();
+    void hookKeysInTabOrder();
     std::array<QWidget*, 9> tabCandidates() const;
     std::vector<QWidget*> tabOrder() const;
     void fitOuterSize();
@@ -67,23 +72,8 @@ private:
     // The window system keeps the frame fixed itself (see hasNativeFixedFrame).
     bool m_frameFixedNatively = false;
 
-    QLabel* 标签10 = nullptr;
-    QLabel* 标签1 = nullptr;
-    EditBox* 编辑框1 = nullptr;
-    QLabel* 标签7 = nullptr;
-    EditBox* 编辑框5 = nullptr;
-    QLabel* 标签3 = nullptr;
-    EditBox* 编辑框2 = nullptr;
-    QLabel* 标签6 = nullptr;
-    EditBox* 编辑框6 = nullptr;
-    QLabel* 标签2 = nullptr;
-    EditBox* 编辑框3 = nullptr;
-    QLabel* 标签5 = nullptr;
-    EditBox* 编辑框7 = nullptr;
-    QLabel* 标签4 = nullptr;
-    EditBox* 编辑框4 = nullptr;
-    EditBox* 编辑框8 = nullptr;
-    QPushButton* 按钮1 = nullptr;
+    // The controls, in the order of kWindowControls; null until addControls.
+    std::array<QWidget*, kWindowControls.size()> m_controls{};
 };
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace corvane {
@@ -44,15 +45,21 @@ inline constexpr std::array<ControlLayout, 17> kWindowControls{{
     {"按钮1", ControlKind::button, {152, 232, 88, 40}, "开始计算"},
 }};
 
-// The row of the control named `name`. In a constant expression a name that is not in
-// the table does not compile; at run time it throws.
-constexpr const ControlLayout& windowControl(std::string_view name)
+// Where the control named `name` stands in the table. In a constant expression a name that
+// is not in the table does not compile; at run time it throws.
+constexpr std::size_t windowControlIndex(std::string_view name)
 {
-    for (const ControlLayout& control : kWindowControls) {
-        if (std::string_view(control.name) == name)
-            return control;
+    for (std::size_t index = 0; index < kWindowControls.size(); ++index) {
+        if (std::string_view(kWindowControls[index].name) == name)
+            return index;
     }
     throw "no such control";
+}
+
+// The row of the control named `name`; the same for a name not in the table.
+constexpr const ControlLayout& windowControl(std::string_view name)
+{
+    return kWindowControls[windowControlIndex(name)];
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "account_run.h"
 #include "bits.h"
 #include "drawdown.h"
 #include "payment_years.h"
@@ -21,11 +22,8 @@ namespace {
 
 using detail::Extended;
 
-constexpr double kPercentPerYearToMonthly = 1200.0;
-constexpr double kMonthsPerYear = 12.0;
-// The hundred-year horizon: in years as a count and as a Double, and in months.
+// The hundred-year horizon: in years, and in months.
 constexpr std::int32_t kHorizonYearsInt = 100;
-constexpr double kHorizonYears = kHorizonYearsInt;
 constexpr std::int32_t kHorizonMonths = kHorizonYearsInt * 12;
 
 // Single( Double(a op b) ): round to Extended, store as Double, then as Single.
@@ -69,19 +67,9 @@ detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double f
     return detail::runDrawdown(balance, horizonMonths, factor, payout, months);
 }
 
-std::string timeText(std::int32_t totalMonths) {
-    // Whole years of 12 months and the months left over; a negative count stays as months.
-    const std::int32_t wholeYears = totalMonths >= 12 ? totalMonths / 12 : 0;
-    const std::int32_t restMonths = totalMonths >= 12 ? totalMonths % 12 : totalMonths;
-    std::string text = integerToText(wholeYears) + "年";
-    if (restMonths != 0) text += integerToText(restMonths) + "月";
-    return text;
-}
-
 [[gnu::noinline]] BreakEvenResult runInMode(const Inputs& in, const Observer& observer) {
     // Monthly rate as a fraction, and the monthly growth factor.
-    const float monthlyRate = toSingle(Extended(in.rate) / Extended(kPercentPerYearToMonthly));
-    const double factor = (Extended(static_cast<double>(monthlyRate)) + Extended(1.0)).toDouble();
+    const double factor = detail::monthlyFactor(in.rate);
 
     // Payment years: the hundred-year mark first (its balance is the answer where the
     // drawdown never ends), then the rest.
@@ -93,15 +81,7 @@ std::string timeText(std::int32_t totalMonths) {
     // The drawdown ends at the horizon of (100 - years) × 12 months, counted after the month.
     // From a hundred payment years on no month count reaches it: there only a drawdown that
     // never ends is stopped, and it reaches kEndless.
-    std::int64_t horizonMonths = detail::kEndless;
-    if (in.years < kHorizonYearsInt) {
-        const double horizon =
-            (Extended((Extended(kHorizonYears) - Extended(in.years)).toDouble()) *
-             Extended(kMonthsPerYear))
-                .toDouble();
-        // A whole number of months, at least 12: the month count reaches it exactly.
-        horizonMonths = static_cast<std::int64_t>(horizon);
-    }
+    const std::int64_t horizonMonths = detail::drawdownHorizonMonths(in.years);
     const detail::Drawdown drawdown =
         runDrawdown(paidIn, horizonMonths, factor, in.payout, years * 12, observer);
 
@@ -111,12 +91,8 @@ std::string timeText(std::int32_t totalMonths) {
         // The deposit never runs dry: the state at the hundred-year mark is the answer.
         balance = atMark;
     } else {
-        const double months =
-            (Extended((Extended(in.years) * Extended(kMonthsPerYear)).toDouble()) +
-             Extended(drawdown.months))
-                .toDouble();
-        // Cut toward zero to 64 bits; the low 32 bits are the count.
-        const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(months));
+        // The count cut toward zero to 64 bits; its low 32 bits are the count shown.
+        const auto wide = static_cast<std::uint64_t>(detail::monthCount(in.years, drawdown.months));
         totalMonths = detail::fromTwosComplement32(static_cast<std::uint32_t>(wide & 0xFFFFFFFFu));
     }
 
@@ -129,7 +105,7 @@ std::string timeText(std::int32_t totalMonths) {
     BreakEvenResult result;
     result.totalReceived = singleToText(totalReceived);
     result.balance = singleToText(balance);
-    result.breakEvenTime = timeText(totalMonths);
+    result.breakEvenTime = detail::timeText(totalMonths);
     result.checkEquation = integerToText(totalMonths) + "*" + singleToText(in.payout) + "+" +
                            result.balance + "=" + doubleToText(checkTotal);
     result.noticeDue = drawdown.horizonReached;

@@ -7,17 +7,19 @@
 // the bracket of a month count is the highest pair of adjacent runs, in the order of their
 // rates, of which the lower ends by it and the upper does not.
 //
-// Within a bracket the next rate is guessed where a straight line through the two runs'
-// crossings (rate against month) meets the month count, the end that stays twice in a row
-// given half the weight (the Illinois rule); where that does not halve the bracket over two
-// runs, or a crossing is infinite, the next rate halves the bracket among the Singles. The
-// guesses only choose which rate to run: the answer is a pair of adjacent Singles whose
+// The rate tried first is a model's: the rate at which a deposit without roundings, fed the
+// premiums and drained by the payouts, holds exactly one payout at the month count (where
+// the calculation counts it dry), with the model's slope (internal_rate.h). Its roundings
+// move the threshold by a few to a few thousand Singles; the guesses of
+// threshold_guesses.h, on where each run's balance meets the payout, close in from there.
+// The guesses only choose which rate to run: the answer is a pair of adjacent Singles whose
 // runs were made, the lower ending by the month count and the upper not.
 #include "rate_search.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "account_run.h"
 #include "bits.h"
@@ -87,13 +89,12 @@ RateSearch::RateSearch(std::int32_t premium, std::int32_t years, float payout,
 
 // The run at `key` as far as the longest month count: the payment years, then the drawdown up
 // to the calculation's own horizon or the longest month count, whichever comes first.
-RateRun RateSearch::run(std::int32_t key) const {
-    RateRun r{key, kRunsOn, HUGE_VAL};
+RateRun RateSearch::run(std::int32_t key, double factor) const {
+    RateRun r{key, factor, kRunsOn, HUGE_VAL};
     const std::int64_t paidMonths = monthCount(m_years, 0);
     // The payment years alone take their months: no rate ends sooner.
     const std::int64_t allowed = m_longest - paidMonths;
     if (allowed < 0) return r;
-    const double factor = monthlyFactor(rateOfKey(key));
     const float paidIn =
         runPaymentYears(0.0f, std::max<std::int64_t>(m_years, 0), m_premium, factor, m_payout);
     Drawdown d;
@@ -116,8 +117,17 @@ RateRun RateSearch::run(std::int32_t key) const {
 const RateRun& RateSearch::runAt(std::int32_t key) {
     auto at = std::lower_bound(m_runs.begin(), m_runs.end(), key,
                                [](const RateRun& r, std::int32_t k) { return r.key < k; });
-    if (at == m_runs.end() || at->key != key) at = m_runs.insert(at, run(key));
-    return *at;
+    if (at != m_runs.end() && at->key == key) return *at;
+    // The rate enters the calculation only through its monthly factor, which rises with the
+    // rate: a rate of the same factor as the run next to it in the order gives its results.
+    // (Below about 10^-13 % every rate has the factor 1.)
+    const double factor = monthlyFactor(rateOfKey(key));
+    const RateRun* same = nullptr;
+    if (at != m_runs.end() && at->factor == factor) same = &*at;
+    if (at != m_runs.begin() && std::prev(at)->factor == factor) same = &*std::prev(at);
+    RateRun r = same ? RateRun{key, factor, same->months, same->crossing} : run(key, factor);
+    if (!same) ++m_calculations;
+    return *m_runs.insert(at, r);
 }
 
 // The index of the highest run that ends within `months` and has one above it; the run

@@ -16,6 +16,7 @@ float rateOfKey(std::int32_t key);  // 0 gives +0
 // One run of the account at one rate, as far as the longest month count asked about.
 struct RateRun {
     std::int32_t key;
+    double factor;  // the monthly factor of the rate, all the calculation takes of it
     // The month count at which the calculation ends without the notice, or kRunsOn when it
     // ends later than the longest month count, or never without the notice.
     std::int64_t months;
@@ -51,11 +52,11 @@ public:
     RateThreshold thresholdFor(std::int64_t months);
 
     // How many runs of the account the searches have made so far.
-    std::size_t runs() const { return m_runs.size(); }
+    std::size_t runs() const { return m_calculations; }
 
 private:
     const RateRun& runAt(std::int32_t key);
-    RateRun run(std::int32_t key) const;
+    RateRun run(std::int32_t key, double factor) const;
     std::size_t highestGoodBelowBad(std::int64_t months) const;
 
     std::int32_t m_premium;
@@ -63,6 +64,7 @@ private:
     float m_payout;
     std::int64_t m_longest;       // the longest month count, clamped to +-kMonthCountLimit
     std::vector<RateRun> m_runs;  // ordered by key
+    std::size_t m_calculations = 0;
 };
 
 }  // namespace calc::detail

@@ -11,6 +11,11 @@
 namespace calc::detail {
 namespace {
 
+// How far the run after a guess on a line goes, in the line's distance to the threshold: half
+// as far again lands on the other side but for a slope off by a third, and leaves a bracket
+// of about half the guess's distance. (Over 400 inputs of every size, 1.5 took 5 % fewer runs
+// than 2, and 1.25 2 % fewer still, but misses more often where the slope is off.)
+constexpr double kBeyond = 1.5;
 // Strides stop growing here: keys span less than 2^63.
 constexpr std::int64_t kLongestStride = std::int64_t{1} << 60;
 
@@ -73,13 +78,13 @@ std::int64_t ThresholdGuesses::start(const GuessPoint& lo, const GuessPoint& hi)
     return m_seed;
 }
 
-// Beyond the line's guess, now an end of the bracket: twice as far as its value's distance
-// from the target at the line's slope.
+// Beyond the line's guess, now an end of the bracket: half as far again as its value's
+// distance from the target at the line's slope.
 std::int64_t ThresholdGuesses::beyond(const GuessPoint& lo, const GuessPoint& hi, double target) {
     m_side = sideOfLast(lo);
     const GuessPoint& guessed = m_side < 0 ? lo : hi;
     const Extended distance = (Extended(target) - Extended(guessed.y)) / Extended(m_slope);
-    const double x = (Extended(guessed.x) + distance + distance).toDouble();
+    const double x = (Extended(guessed.x) + distance * Extended(kBeyond)).toDouble();
     m_last = Step::beyond;
     m_lastKey = std::isfinite(x) ? within(x, lo, hi) : (m_side < 0 ? lo.key + 1 : hi.key - 1);
     return m_lastKey;

@@ -21,8 +21,8 @@ struct GuessPoint {
 // 1. A guess on a straight line: through the two ends of a bracket whose ends are close (of
 //    one sign, within a factor of 2), or through a seed (a model's place of the threshold)
 //    with the model's slope. It lands close to the threshold, but on one side of it.
-// 2. After it, beyond it: twice as far as the line's slope says the threshold is, to land on
-//    the other side and leave a narrow bracket.
+// 2. After it, beyond it: half as far again as the line's slope says the threshold is, to
+//    land on the other side and leave a narrow bracket.
 // 3. Where that run stayed on the same side (or after a seed without a slope): strides
 //    growing fourfold on from it, until one lands on the other side.
 // 4. Halving the bracket among the keys: where its ends are far apart (halving the keys finds

@@ -298,14 +298,16 @@ TEST(InternalRate, NoRateLongHorizonsAndTheBreakEvenRateAbove) {
 }
 
 // The rate's text is the shortest that reads back as the same Single through textToSingle
-// (decimal to Double to Single); for every Single from -1200 to 1200 the shortest text of
-// std::to_chars does (checked once, all 2.3 × 10^9 of them). People see two decimals and
-// "%", the yearly rates beside it are the deposit's in effect and in real terms.
+// (decimal to Double to Single): std::to_chars's for every Single from -1200 to 1200 but two
+// (all 2.3 × 10^9 of them were tried once). People see two decimals and "%", the yearly
+// rates beside it are the deposit's in effect and in real terms.
 TEST(ReturnTexts, RatesPercentagesAndYearlyRates) {
     const struct {
         float rate;
         const char* text;
-    } rates[] = {{1.2264206f, "1.2264206"},
+    } rates[] = {{7.038531e-26f, "7.0385307e-026"},  // "7.038531e-26" reads back only directly
+                 {-7.038531e-26f, "-7.0385307e-026"},
+                 {1.2264206f, "1.2264206"},
                  {-1200.0f, "-1200"},
                  {0.1f, "0.1"},
                  {1e-7f, "1e-07"},
@@ -431,12 +433,12 @@ TEST(ReturnTables, HorizonRowsAndTheirLines) {
         if (row.horizon.months == 600) {
             EXPECT_EQ(calc::horizonRowLine(row, "10", "30", "2"),
                       "600\t40年\t80岁\t0\t2.1994395\t2.20%\t2.22%\t0.22%\t50年\t"
-                      "2.1937905484135682\t2.19%\t2.22%\t0.21%");
+                      "2.193790548414\t2.19%\t2.22%\t0.21%");
         }
         if (row.horizon.months == 612) {
             EXPECT_EQ(calc::horizonRowLine(row, "10", "", ""),
                       "612\t41年\t\t1\t2.264803\t2.26%\t2.29%\t\t51年\t"
-                      "2.2595051611128887\t2.26%\t2.28%\t");
+                      "2.259505161113\t2.26%\t2.28%\t");
         }
     });
     EXPECT_EQ(seen.size(), 13u);
@@ -445,7 +447,7 @@ TEST(ReturnTables, HorizonRowsAndTheirLines) {
     // No rate, every rate, and a typed horizon of months with an age.
     EXPECT_EQ(calc::horizonRateLine(calc::rateForHorizon("1000", "10", "24.93", 100),
                                     calc::internalRateOfReturn("1000", "10", "24.93", 100), ""),
-              "none\t\t\t\t\t-642.6097803935452\t-642.61%\t-99.99%\t");
+              "none\t\t\t\t\t-642.6097803935\t-642.61%\t-99.99%\t");
     EXPECT_EQ(calc::horizonRateLine(calc::rateForHorizon("1000", "10", "1e6", 480),
                                     calc::internalRateOfReturn("1000", "10", "1e6", 480), "3"),
               "all\t\t\t\t\tnone\t\t\t");

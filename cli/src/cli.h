@@ -59,7 +59,7 @@ struct ReturnsOptions {
 // found, with its LF. The rate field is the typed rate of the table of rates; the other
 // modes do not use it.
 //   --rate-for 480, {"1000", "10", "24.93", ""} ->
-//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.2148994922925103\t1.21%\t1.22%\t\n"
+//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t1.21%\t1.22%\t\n"
 void answerReturns(const Fields& fields, Rewrite rewrite, const ReturnsOptions& options,
                    std::ostream& out);
 

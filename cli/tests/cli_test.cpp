@@ -295,7 +295,7 @@ TEST(CliSchedule, NeedsExactlyOneLine) {
 // of rates, rewritten as the box rewrites it.
 TEST(CliReturns, RateForAHorizonAndTheTables) {
     const std::string rateFor600 =
-        "2.1994395\t2.20%\t2.22%\t\t50年\t2.1937905484135682\t2.19%\t2.22%\t\n";
+        "2.1994395\t2.20%\t2.22%\t\t50年\t2.193790548414\t2.19%\t2.22%\t\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -310,11 +310,11 @@ TEST(CliReturns, RateForAHorizonAndTheTables) {
         {"in real terms",
          {"--inflation", "2", "--rate-for", "600"},
          "1000\t10\t24.93\t\n",
-         "2.1994395\t2.20%\t2.22%\t0.22%\t50年\t2.1937905484135682\t2.19%\t2.22%\t0.21%\n"},
+         "2.1994395\t2.20%\t2.22%\t0.22%\t50年\t2.193790548414\t2.19%\t2.22%\t0.21%\n"},
         {"no rate within the payment years",
          {"--rate-for", "100"},
          "1000\t10\t24.93\t\n",
-         "none\t\t\t\t\t-642.6097803935452\t-642.61%\t-99.99%\t\n"},
+         "none\t\t\t\t\t-642.6097803935\t-642.61%\t-99.99%\t\n"},
         {"every rate", {"--rate-for", "480"}, "1000\t10\t1e6\t\n", "all\t\t\t\t\tnone\t\t\t\n"},
     };
     for (const auto& c : cases) {
@@ -330,7 +330,7 @@ TEST(CliReturns, RateForAHorizonAndTheTables) {
                                  "1000\t10\t24.93\t\n1000\t10\t24.93\t\n");
     EXPECT_EQ(horizons.status, 0);
     const std::string firstRow =
-        "180\t5年\t45岁\t0\t-19.53356\t-19.53%\t-17.88%\t\t15年\t-19.884546070181784\t"
+        "180\t5年\t45岁\t0\t-19.53356\t-19.53%\t-17.88%\t\t15年\t-19.88454607018\t"
         "-19.88%\t-18.17%\t\n";
     const std::size_t end = horizons.out.find("\n\n");
     ASSERT_NE(end, std::string::npos);

@@ -231,8 +231,10 @@ struct HorizonRate {
 // The texts are read as runBreakEven reads them. Every horizon is valid: below the payment
 // years' months no rate breaks even; month counts beyond 2^40 are alike. A model of the
 // deposit without its roundings puts the first rate tried close to the threshold, so that
-// it takes a few runs of the calculation, mostly 4 to 15 (halving alone would take 32),
-// each stopped once it is past the horizon.
+// it takes few runs of the calculation, each stopped once it is past the horizon: of 2,000
+// drawn inputs half took 6 or fewer, the two bounds' runs included, nine in ten 9 or fewer,
+// the most 49 (halving alone would take 34). Rates that give the same monthly factor (below
+// about 10^-13 % all give 1) share one run.
 //   ("1000", "10", "24.93", 480) -> {threshold, 1.2264206f, 480}   (30 years after the last
 //                                     premium; at 1.2264207 % it ends on month 481)
 //   ("1000", "10", "24.93", 100) -> {noRate, -1200, -1}           (10 payment years: 120 months)
@@ -252,14 +254,17 @@ void ratesForHorizons(std::string_view premium, std::string_view years, std::str
                       const std::function<void(std::size_t, const HorizonRate&)>& answered);
 
 // The shortest text that reads back as the same Single with textToSingle ("%" not
-// included), as std::to_chars writes it: plain digits or an exponent "e-07". Infinities as
-// "1e39" and "-1e39"; a NaN, which no text reads as, as "nan".
+// included): std::to_chars's, plain digits or an exponent "e-07". Where that reads back only
+// directly, not through textToSingle's Double (among the Singles from -1200 to 1200 only
+// +-7.038531e-26), the Double rule's form with 8 or 9 digits. Infinities as "1e39" and
+// "-1e39"; a NaN, which no text reads as, as "nan".
 //   1.2264206f -> "1.2264206"    -1200 -> "-1200"    0.1f -> "0.1"    1e-7f -> "1e-07"
 std::string rateText(float rate);
 
 // A percentage for people: the value rounded to two decimals (ties to even, on its exact
-// binary value), then "%". Infinities and NaNs as the Double rule writes them, then "%".
-//   1.2264206 -> "1.23%"    0.125 -> "0.12%"    -0.001 -> "-0.00%"    inf -> "1.#INF%"
+// binary value), then "%"; from 10^13 % on (and infinities and NaNs) as the Double rule
+// writes it, then "%".
+//   1.2264206 -> "1.23%"    0.125 -> "0.12%"    -0.001 -> "-0.00%"    1e300 -> "1e+300%"
 std::string percentText(double percent);
 
 // The rate a deposit at `ratePercent` (a nominal yearly rate, paid monthly) earns in a year,
@@ -302,14 +307,14 @@ InternalRate internalRateOfReturn(std::string_view premium, std::string_view yea
 //   2. to 5., only for a threshold: the rate for people, its effective yearly rate, that
 //      rate in real terms where `inflation` (a text read as the rate is) is not 0 (percentText
 //      each), and the break-even time at the rate as the window shows it;
-//   6. the internal rate of return as a nominal yearly rate in percent, the shortest text of
-//      the Double (std::to_chars), or "none";
+//   6. the internal rate of return as a nominal yearly rate in percent, by the Double rule
+//      (13 digits), or "none";
 //   7. to 9., where there is one: the same for people, its effective yearly rate and that in
 //      real terms where there is an inflation (percentText each).
 // Fields that do not apply are empty.
 //   rate and internal rate at ("1000", "10", "24.93") over 480 months, inflation "" ->
-//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.2148994922925103\t1.21%\t1.22%\t"
-//   no rate, 100 months -> "none\t\t\t\t\t-642.6097803935452\t-642.61%\t-99.99%\t"
+//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t1.21%\t1.22%\t"
+//   no rate, 100 months -> "none\t\t\t\t\t-642.6097803935\t-642.61%\t-99.99%\t"
 std::string horizonRateLine(const HorizonRate& rate, const InternalRate& irr,
                             std::string_view inflation);
 
@@ -349,7 +354,7 @@ void horizonTable(std::string_view premium, std::string_view years, std::string_
 // is) is not 0 ("85岁", or "85岁6个月"), else empty, "1" for the typed horizon or "0", then
 // the fields of horizonRateLine.
 //   ("1000", "10", "24.93") over 480 months, years "10", age "45" ->
-//       "480\t30年\t85岁\t0\t1.2264206\t1.23%\t1.23%\t\t40年\t1.2148994922925103\t..."
+//       "480\t30年\t85岁\t0\t1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t..."
 std::string horizonRowLine(const HorizonRow& row, std::string_view years, std::string_view age,
                            std::string_view inflation);
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Makes the rows of kSpreadsheetIrr in calc/tests/horizon_rate_test.cpp: the internal rate of
 return of a policy's cash flows as LibreOffice Calc's IRR gives it, run headless (Debian:
-libreoffice-calc-nogui). For each case a column of cash flows, month 0 to T: the premium paid
-at the start of each payment year (months 0, 12, ...), the payout (the Single the program reads
-from the text, written with all its digits) received at the end of every month from 1 to T;
-then =IRR over the column, written with 17 significant digits. Prints one C++ row per case.
+libreoffice-calc-nogui; SPREADSHEET_PACKAGES in scripts/packages.sh). For each case a column
+of cash flows, month 0 to T: the premium paid at the start of each payment year (months 0,
+12, ...), the payout (the Single the program reads from the text, written with all its
+digits) received at the end of every month from 1 to T; then =IRR over the column, with a
+first guess, written in 17 digits (Calc's last two are zeros). Prints one C++ row per case.
 
     python3 calc/tests/make_irr_table.py
 """

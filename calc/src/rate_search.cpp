@@ -154,7 +154,8 @@ RateThreshold RateSearch::thresholdFor(std::int64_t months) {
     while (true) {
         const std::size_t i = highestGoodBelowBad(months);
         const RateRun lo = m_runs[i], hi = m_runs[i + 1];
-        if (hi.key - lo.key == 1) return {RateThreshold::Kind::threshold, lo.key, lo.months};
+        if (std::int64_t{hi.key} - lo.key == 1)
+            return {RateThreshold::Kind::threshold, lo.key, lo.months};
         const std::int64_t key =
             guesses.next(pointOf(lo), pointOf(hi), static_cast<double>(months));
         runAt(static_cast<std::int32_t>(key));

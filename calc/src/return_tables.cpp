@@ -140,7 +140,10 @@ std::vector<TableHorizon> tableHorizons(std::string_view years,
 
 std::string horizonRowLine(const HorizonRow& row, std::string_view years, std::string_view age,
                            std::string_view inflation) {
-    const std::int64_t months = row.horizon.months;
+    // The table's horizons are held within +-2^40; held so here too, the labels' arithmetic
+    // cannot overflow.
+    const std::int64_t months =
+        std::clamp(row.horizon.months, -kLongestTypedMonths, kLongestTypedMonths);
     const std::int64_t paidMonths = std::int64_t{std::max(textToInteger(years), 0)} * 12;
     const std::int32_t ageRead = textToInteger(age);
     std::string line = decimal(months);

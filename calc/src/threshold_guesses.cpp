@@ -36,6 +36,18 @@ std::int64_t ThresholdGuesses::within(double x, const GuessPoint& lo, const Gues
 }
 
 std::int64_t ThresholdGuesses::next(const GuessPoint& lo, const GuessPoint& hi, double target) {
+    // However the guesses fare, every fourth run halves the bracket unless the three before
+    // it have: at most four runs per halving (34 halvings span the Singles of a rate's range,
+    // 64 the Doubles of a monthly rate's).
+    const std::int64_t width = hi.key - lo.key;
+    if (m_runsSinceCheck == 0) m_widthAtCheck = width;
+    if (++m_runsSinceCheck == 4) {
+        m_runsSinceCheck = 0;
+        if (width > m_widthAtCheck / 2) {
+            m_last = Step::halfway;
+            return lo.key + width / 2;
+        }
+    }
     switch (m_last) {
     case Step::start:
         if (m_hasSeed && lo.key < m_seed && m_seed < hi.key) return start(lo, hi);
@@ -45,7 +57,7 @@ std::int64_t ThresholdGuesses::next(const GuessPoint& lo, const GuessPoint& hi, 
         // Still on the side of the line's guess: striding on from there.
         if (sideOfLast(lo) == m_side) {
             const std::int64_t gone = std::max(m_lastKey - m_guessKey, m_guessKey - m_lastKey);
-            m_stride = std::min(4 * gone, kLongestStride);
+            m_stride = 4 * std::min(gone, kLongestStride / 4);
             m_last = Step::stride;
             return stride(lo, hi);
         }
@@ -55,7 +67,6 @@ std::int64_t ThresholdGuesses::next(const GuessPoint& lo, const GuessPoint& hi, 
         break;
     case Step::halfway: break;
     }
-    const std::int64_t width = hi.key - lo.key;
     const bool halved = m_last != Step::beyond || width <= m_widthBefore / 2;
     m_last = Step::halfway;
     if (!halved || !std::isfinite(lo.y) || !std::isfinite(hi.y) || !(hi.y > lo.y) ||

@@ -36,17 +36,12 @@ std::int64_t ThresholdGuesses::within(double x, const GuessPoint& lo, const Gues
 }
 
 std::int64_t ThresholdGuesses::next(const GuessPoint& lo, const GuessPoint& hi, double target) {
-    // However the guesses fare, every fourth run halves the bracket unless the three before
-    // it have: at most four runs per halving (34 halvings span the Singles of a rate's range,
-    // 64 the Doubles of a monthly rate's).
     const std::int64_t width = hi.key - lo.key;
-    if (m_runsSinceCheck == 0) m_widthAtCheck = width;
-    if (++m_runsSinceCheck == 4) {
-        m_runsSinceCheck = 0;
-        if (width > m_widthAtCheck / 2) {
-            m_last = Step::halfway;
-            return lo.key + width / 2;
-        }
+    const std::int64_t halfway = lo.key + width / 2;
+    if (m_halvingsOwed > 0) {
+        --m_halvingsOwed;
+        m_last = Step::halfway;
+        return halfway;
     }
     switch (m_last) {
     case Step::start:
@@ -67,11 +62,19 @@ std::int64_t ThresholdGuesses::next(const GuessPoint& lo, const GuessPoint& hi, 
         break;
     case Step::halfway: break;
     }
-    const bool halved = m_last != Step::beyond || width <= m_widthBefore / 2;
+    // A guess, with the runs beyond it, that did not halve the bracket owes halvings: one,
+    // then three, seven... while guesses keep missing so.
+    if (m_last == Step::beyond || m_last == Step::stride) {
+        m_misses = width <= m_widthBefore / 2 ? 0 : std::min(m_misses + 1, 6);
+        m_halvingsOwed = (1 << m_misses) - 1;
+    }
     m_last = Step::halfway;
-    if (!halved || !std::isfinite(lo.y) || !std::isfinite(hi.y) || !(hi.y > lo.y) ||
-        !closeEnough(lo.x, hi.x))
-        return lo.key + width / 2;
+    if (m_halvingsOwed > 0) {
+        --m_halvingsOwed;
+        return halfway;
+    }
+    if (!std::isfinite(lo.y) || !std::isfinite(hi.y) || !(hi.y > lo.y) || !closeEnough(lo.x, hi.x))
+        return halfway;
     return line(lo, hi, target);
 }
 

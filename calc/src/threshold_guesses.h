@@ -26,9 +26,10 @@ struct GuessPoint {
 // 3. Where that run stayed on the same side (or after a seed without a slope): strides
 //    growing fourfold on from it, until one lands on the other side.
 // 4. Halving the bracket among the keys: where its ends are far apart (halving the keys finds
-//    the binade in a few runs), where a value is not finite, after a guess and the run
-//    beyond it that did not halve the bracket together, and every fourth run unless the
-//    three before it halved the bracket: never more than four runs per halving.
+//    the binade in a few runs), where a value is not finite, and after a guess with the runs
+//    beyond it that did not halve the bracket: once, then three times, seven times... while
+//    guesses keep missing so, where the values tell little (a balance decaying towards a
+//    subnormal payout), so that the search comes close to halving alone.
 class ThresholdGuesses {
 public:
     using KeyOf = std::int64_t (*)(double x);
@@ -73,8 +74,8 @@ private:
     std::int64_t m_stride = 0;
     double m_slope = 0.0;            // the line's y per x
     std::int64_t m_widthBefore = 0;  // the bracket's width before the line's guess
-    int m_runsSinceCheck = 0;        // runs since the last check that the bracket halves
-    std::int64_t m_widthAtCheck = 0;
+    int m_misses = 0;                // guesses in a row that did not halve the bracket
+    int m_halvingsOwed = 0;          // halvings to make before the next guess
 };
 
 }  // namespace calc::detail

@@ -233,8 +233,8 @@ struct HorizonRate {
 // deposit without its roundings puts the first rate tried close to the threshold, so that
 // it takes few runs of the calculation, each stopped once it is past the horizon: of 2,000
 // drawn inputs half took 6 or fewer, the two bounds' runs included, nine in ten 9 or fewer,
-// the most 36 (halving alone would take 34; never more than four runs per halving). Rates
-// that give the same monthly factor (below about 10^-13 % all give 1) share one run.
+// the most 49 (halving alone would take 34). Rates that give the same monthly factor (below
+// about 10^-13 % all give 1) share one run.
 //   ("1000", "10", "24.93", 480) -> {threshold, 1.2264206f, 480}   (30 years after the last
 //                                     premium; at 1.2264207 % it ends on month 481)
 //   ("1000", "10", "24.93", 100) -> {noRate, -1200, -1}           (10 payment years: 120 months)

@@ -34,6 +34,7 @@ const Kind kKinds[] = {
     {"332 years, payouts near the premiums", "46192", "332", "3383.359375"},
     {"10000 years", "1000", "10000", "80"},
     {"66922 years, slow growth at the thresholds", "53877", "66922", "4489.66"},
+    {"76104 years, the slowest found", "8699175", "76104", "724922"},
     {"93217 years", "90", "93217", "7.49962"},
     {"100000 years, premiums just ahead of the payouts", "1000", "100000", "83.33"},
     {"1000000 years", "1000", "1000000", "83.3"},

@@ -1,5 +1,7 @@
 // Speed of the calculation through calc.js (WebAssembly) in Node, against the native build
-// with the portable Extended backend: the slowest kinds of drawdown_bench and the defaults.
+// with the portable Extended backend: the slowest kinds of drawdown_bench and the defaults;
+// then what the page's worker does with an account: its schedule (a row for every month up
+// to 1,200,000 months), the schedule's CSV, and the chart's columns.
 // Run by hand (medians of repeated runs, in milliseconds of processor time, which other
 // programs on the machine disturb less than the time on the clock):
 //
@@ -77,4 +79,22 @@ for (const { name, input } of kKinds) {
   const base = nativeMs.get(name);
   const ratio = base ? `  native ${base.toFixed(4)} ms  ratio ${(ms / base).toFixed(2)}` : '';
   console.log(`${ms.toFixed(4).padStart(10)} ms  ${name}${ratio}`);
+}
+
+// The worker's work for the page, on the accounts that make it longest.
+const kPageWork = [
+  { name: 'schedule of 1200 months (the hundred-year notice)', call: () => calc.runSchedule('1000', '10', '0', '2.8') },
+  { name: 'schedule of 1200000 months', call: () => calc.runSchedule('100000', '100000', '0.5', '0.05') },
+  { name: 'CSV of 1200000 rows (from its schedule)', setup: () => calc.runSchedule('100000', '100000', '0.5', '0.05'),
+    call: (schedule) => { let bytes = 0; for (const piece of calc.scheduleCsvPieces(schedule)) bytes += piece.length; return bytes; } },
+  { name: 'schedule of the slowest kind (2557609 rows)', call: () => calc.runSchedule('0', '228086', '1e-45', '0.08') },
+  { name: 'chart of the slowest kind, 1080 columns', call: () => calc.chartOfAccount('0', '228086', '1e-45', '0.08', 1080) },
+  { name: 'chart of two billion years, 1080 columns', call: () => calc.chartOfAccount('1000', '2147483647', '24.93', '2.8', 1080) },
+  { name: 'chart of the defaults, 1080 columns', call: () => calc.chartOfAccount('1000', '10', '24.93', '2.8', 1080) },
+];
+console.log('The page\'s work in its worker:');
+for (const { name, setup, call } of kPageWork) {
+  const input = setup?.();
+  const ms = timeCalls(() => call(input));
+  console.log(`${ms.toFixed(4).padStart(10)} ms  ${name}`);
 }

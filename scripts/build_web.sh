@@ -30,7 +30,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$wasm_build/CMakeCache.t
 # --- 2. The site's files: the page, its modules, the module, the icons.
 rm -rf "$site"
 mkdir -p "$site/icons"
-for file in index.html style.css app.js input_rules.js share_link.js chart_thin.js chart.js worker.js \
+for file in index.html style.css support.js app.js input_rules.js share_link.js box_typing.js box_rewrites.js \
+    worker_client.js update.js chart.js worker.js \
     manifest.webmanifest; do
     cp "web/$file" "$site/$file"
 done
@@ -41,7 +42,8 @@ for size in 192 512; do
     rsvg-convert --width "$size" --height "$size" packaging/icons/corvane-calc.svg \
         -o "$site/icons/corvane-calc-$size.png"
 done
-sed -i "s/@VERSION@/$version/g" "$site/index.html"
+# The page shows its version; calc.js refuses a module of another version than its own.
+sed -i "s/@VERSION@/$version/g" "$site/index.html" "$site/calc.js"
 
 # --- 3. The service worker: the version, every file of the site and their digest.
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)

@@ -32,6 +32,13 @@ WASM_PACKAGES=(clang-19 lld-19 llvm-19 wasi-libc libc++-19-dev-wasm32 libc++abi-
 # for Chinese for the screenshots and the tests.
 WEB_BUILD_PACKAGES=(cmake libfast-float-dev "${WASM_PACKAGES[@]}" librsvg2-bin)
 WEB_TEST_PACKAGES=(chromium fonts-wqy-microhei)
+# The page end to end in the other engines (web/tests/browser/engines.test.js): Firefox ESR
+# (over WebDriver BiDi), WebKitGTK (WebKitWebDriver under Xvfb; PyGObject and WebKit2's
+# introspection data for a bare window of exactly a phone's size) and WPE WebKit 2.38
+# (WPEWebDriver, and the library that brings its MiniBrowser), headless: the oldest WebKit
+# here, as on the oldest iPhones the page supports.
+WEB_TEST_PACKAGES+=(firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi xvfb
+    wpewebkit-driver libwpewebkit-1.1-0)
 # Only for the fuzz campaign (scripts/fuzz_campaign.sh): Clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 # Only for remaking the table of a spreadsheet's IRR in calc/tests/horizon_rate_test.cpp
@@ -55,7 +62,14 @@ install_missing_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     if ! $corvane_apt_updated; then
-        "${corvane_sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update
+        # The package lists' lock has no timeout of its own: another apt-get holding it
+        # (updating too) is waited for, for up to 15 minutes.
+        local tries=0
+        until "${corvane_sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 update; do
+            tries=$((tries + 1))
+            [ "$tries" -lt 90 ] || return 1
+            sleep 10
+        done
         corvane_apt_updated=true
     fi
     # Another install running on the machine holds dpkg's lock: wait for it rather than fail.

@@ -1,125 +1,63 @@
 // The page's wiring: the four boxes, the button, the results, the notice, the chart and the
-// share link. Every rule lives elsewhere: the typed-character filter in input_rules.js, the
-// share link's fragment in share_link.js, the calculation and the rewriting of a left box
-// in the worker (worker.js, over calc.js), the drawing in chart.js.
+// share link. Every rule lives elsewhere: typing in a box in box_typing.js (its filter in
+// input_rules.js), the rewriting of a left box in box_rewrites.js, the calls into the worker
+// in worker_client.js, the share link's fragment in share_link.js, the offline copy and its
+// updates in update.js, the calculation in the worker (worker.js, over calc.js), the drawing
+// in chart.js. A browser that cannot run the page was told so by support.js: then nothing
+// starts.
 
-import { InputMode, applyCommit, filterTypedText } from './input_rules.js';
-import { kShareKeys, parseShareFragment, shareFragment } from './share_link.js';
+import { BoxRewrites } from './box_rewrites.js';
+import { BoxTyping } from './box_typing.js';
+import { parseShareFragment, kShareKeys, shareFragment } from './share_link.js';
+import { startUpdates } from './update.js';
+import { CalcFailure, kFailureTexts, WorkerClient } from './worker_client.js';
 import { drawChart, kMargin } from './chart.js';
 
 const $ = (id) => document.getElementById(id);
+const page = document.documentElement;
 
 // The input boxes 编辑框1 to 编辑框4, in the order the calculation reads them, and their keys.
 const boxes = kShareKeys.map((key, i) => ({ key, element: $(`编辑框${i + 1}`) }));
-const modeOf = (element) => element.dataset.mode;
-
-// --- The worker: every call is answered in the order it was made.
-const worker = new Worker(new URL('worker.js', import.meta.url), { type: 'module' });
-let nextCall = 0;
-const pendingCalls = new Map();
-worker.addEventListener('message', ({ data }) => {
-    const call = pendingCalls.get(data.id);
-    if (!call) return;
-    pendingCalls.delete(data.id);
-    if (data.error) {
-        say(`计算模块出错：${data.error}`);
-        call.reject(new Error(data.error));
-    }
-    else call.resolve(data);
-});
-worker.addEventListener('error', (event) => {
-    event.preventDefault();
-    say('计算模块未能载入：请重新载入页面。');
-    for (const call of pendingCalls.values()) call.reject(new Error('worker'));
-    pendingCalls.clear();
-});
-function ask(type, payload) {
-    const id = ++nextCall;
-    return new Promise((resolve, reject) => {
-        pendingCalls.set(id, { resolve, reject });
-        worker.postMessage({ id, type, ...payload });
-    });
-}
+const elements = boxes.map(({ element }) => element);
 
 const status = $('status');
 function say(text) {
     status.textContent = text;
 }
 
-// --- Leaving a box rewrites its text (normalizeIntegerInput / normalizeRealInput), each
-// time, as the window's boxes do. The rewrite runs in the worker; the calculation waits for
-// every rewrite asked before it.
-let rewrites = Promise.resolve();
-const rewrittenInPlace = new WeakSet(); // rewritten by Enter, and not edited or left since
-function rewrite(element) {
-    const text = element.value;
-    const selectionStart = element.selectionStart;
-    const done = ask('normalize', { mode: modeOf(element), text }).then(({ text: rewritten }) => {
-        // Typed on meanwhile: the box's new text wins, and it is rewritten when left.
-        if (element.value !== text || rewritten === text) return;
-        element.value = rewritten;
-        const caret = Math.min(selectionStart, rewritten.length);
-        element.setSelectionRange(caret, caret);
-    }, () => {}); // the worker said why, on the page
-    rewrites = rewrites.then(() => done, () => done);
-    return done;
+// --- The worker, once started. A failure is said on the page in its words; its technical
+// detail goes to the console.
+let client = null;
+function ask(type, payload) {
+    return client.ask(type, payload);
+}
+function sayFailure(failure) {
+    console.error(`Corvane: ${failure.message} (${failure.detail})`);
+    say(`${failure.message}：请重新载入页面。`);
 }
 
-// --- Typing goes through the filter; pasting and dropping do not. An input method's
-// composition is never touched while it lasts; its commit is filtered when it ends.
-for (const { element } of boxes) {
-    let composition = null; // the box's text and selection when a composition began
-    element.addEventListener('beforeinput', (event) => {
-        if (event.isComposing) return;
-        const type = event.inputType;
-        if (type === 'insertLineBreak' || type === 'insertParagraph') {
-            // A phone keyboard's Go key (and Enter where keydown does not tell it).
-            event.preventDefault();
-            computeFromBox(element);
-            return;
-        }
-        if (type !== 'insertText' && type !== 'insertReplacementText') return;
-        const typed = event.data ?? event.dataTransfer?.getData('text/plain') ?? '';
-        const kept = filterTypedText(modeOf(element), typed);
-        if (kept === typed) return;
-        event.preventDefault();
-        if (kept) insertTyped(element, kept);
+// --- Leaving a box, or Enter in it, rewrites its text (in the worker).
+const rewrites = new BoxRewrites(
+    (element, text) => ask('normalize', { mode: element.dataset.mode, text }).then((answer) => answer.text),
+    { hasFocus: (element) => document.activeElement === element },
+);
+
+function wireBox(element) {
+    const typing = new BoxTyping(element, {
+        mode: element.dataset.mode,
+        onEnter: () => computeFromBox(element),
+        insert: insertTyped,
     });
-    element.addEventListener('compositionstart', () => {
-        composition = { text: element.value, start: element.selectionStart, end: element.selectionEnd };
-    });
-    const commit = () => {
-        if (!composition) return;
-        const fixed = applyCommit(modeOf(element), composition.text, composition.start, composition.end, element.value);
-        if (fixed) {
-            element.value = fixed.text;
-            element.setSelectionRange(fixed.caret, fixed.caret);
-        }
-    };
-    element.addEventListener('compositionend', () => {
-        commit();
-        // Some browsers put the committed text in only after compositionend: once more then.
-        const again = composition;
-        setTimeout(() => {
-            if (composition === again) commit();
-            if (composition === again) composition = null;
-        }, 0);
-    });
+    element.addEventListener('beforeinput', (event) => typing.beforeInput(event));
+    element.addEventListener('keydown', (event) => typing.keyDown(event));
+    element.addEventListener('compositionstart', () => typing.compositionStarted());
+    element.addEventListener('compositionend', () => typing.compositionEnded());
     element.addEventListener('input', (event) => {
-        rewrittenInPlace.delete(element);
-        if (!event.isComposing && composition && event.inputType === 'insertFromComposition') commit();
+        rewrites.edited(element);
+        typing.input(event);
     });
-    element.addEventListener('keydown', (event) => {
-        if (event.key !== 'Enter' || event.isComposing || event.keyCode === 229) return;
-        if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
-        event.preventDefault(); // Enter computes: the web's convention (see README)
-        computeFromBox(element);
-    });
-    element.addEventListener('focus', () => rewrittenInPlace.delete(element));
-    element.addEventListener('blur', () => {
-        if (rewrittenInPlace.has(element)) rewrittenInPlace.delete(element);
-        else rewrite(element);
-    });
+    element.addEventListener('focus', () => rewrites.focused(element));
+    element.addEventListener('blur', () => rewrites.left(element));
 }
 
 // Inserts typed text at the selection as typing would, on the undo stack where the browser
@@ -133,12 +71,11 @@ function insertTyped(element, text) {
 // Enter in a box: the box is rewritten as if left (so the calculation sees what the window's
 // would), and the focus stays.
 function computeFromBox(element) {
-    rewrite(element);
-    rewrittenInPlace.add(element);
+    rewrites.entered(element);
     compute();
 }
 
-// --- The calculation: the four box texts as they stand, in the worker.
+// --- The calculation: the four box texts, each as its rewrite left it, in the worker.
 const outputs = {
     totalReceived: $('编辑框6'),
     balance: $('编辑框7'),
@@ -146,16 +83,20 @@ const outputs = {
     checkEquation: $('编辑框8'),
 };
 let runs = 0;
-let lastRun = null;
+let lastRun = null; // the run shown: its texts, results and chart
 
 async function compute() {
     const run = ++runs;
-    await rewrites;
-    const texts = Object.fromEntries(boxes.map(({ key, element }) => [key, element.value]));
+    let texts;
     let reply;
     try {
+        const values = await rewrites.settledTexts(elements);
+        texts = Object.fromEntries(boxes.map(({ key }, i) => [key, values[i]]));
         reply = await ask('run', { texts, plotWidth: plotWidth() });
-    } catch {
+    } catch (error) {
+        const known = error instanceof CalcFailure;
+        if (!known) console.error(error); // the worker's failures were told as they came
+        if (run === runs) say(`无法计算：${known ? error.message : kFailureTexts.call}，请重新载入页面。`);
         return;
     }
     if (run !== runs) return; // a later press is on its way
@@ -173,8 +114,17 @@ async function compute() {
     outputs.checkEquation.value = result.checkEquation;
     say(`回本时间 ${result.breakEvenTime}，共领取金额 ${result.totalReceived} 元，剩余金额 ${result.balance} 元。`);
     if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
-    lastRun = reply;
-    showChart(reply);
+    lastRun = { texts, ...reply };
+    showChart(lastRun);
+    // The schedule in words comes after the chart: making it takes the longest.
+    let summary = '';
+    try {
+        ({ summary } = await ask('summary', { texts }));
+    } catch {
+        // The worker's failure is on the page already.
+    }
+    if (run !== runs) return;
+    $('chart-summary').textContent = summary;
     document.documentElement.dataset.computed = String(run);
 }
 
@@ -212,26 +162,27 @@ function plotWidth() {
     return Math.max(1, Math.round((cssWidth - kMargin.left - kMargin.right) * ratio));
 }
 
-function showChart(reply) {
+function showChart(run) {
     chartSection.hidden = false;
-    $('chart-summary').textContent = reply.summary;
-    paint(reply);
+    $('chart-summary').textContent = '';
+    paint(run);
+    // Made for another width (the page was resized while the notice was open): again.
+    if (run.plotWidth !== plotWidth()) redraw();
 }
 
-function paint(reply) {
+function paint(run) {
+    canvas.dataset.columns = String(run.chart.length); // for the tests: the width it was made for
+    performance.mark('corvane-chart-drawn');
     const ratio = window.devicePixelRatio || 1;
-    const cssWidth = canvas.clientWidth;
-    const cssHeight = canvas.clientHeight;
-    canvas.width = Math.round(cssWidth * ratio);
-    canvas.height = Math.round(cssHeight * ratio);
+    canvas.width = Math.round(canvas.clientWidth * ratio);
+    canvas.height = Math.round(canvas.clientHeight * ratio);
     const style = getComputedStyle(document.documentElement);
     const color = (name) => style.getPropertyValue(`--${name}`).trim();
     drawChart(canvas, {
-        pieces: reply.pieces,
-        plotWidth: reply.plotWidth,
-        totalMonths: reply.totalMonths,
-        breakEvenText: reply.result.breakEvenTime,
-        noticeDue: reply.result.noticeDue,
+        chart: run.chart,
+        plotWidth: plotWidth(),
+        breakEvenText: run.result.breakEvenTime,
+        noticeDue: run.result.noticeDue,
         ratio,
         font: style.fontFamily,
         colors: {
@@ -244,25 +195,33 @@ function paint(reply) {
     });
 }
 
-// A new width thins the schedule again; a new colour scheme only repaints.
-let resizing = 0;
+// A new width asks the worker for the shown run's chart on it (the run's own texts, so the
+// answer is always that run's); a new colour scheme only repaints.
+function redraw() {
+    const run = lastRun;
+    const width = plotWidth();
+    ask('chart', { texts: run.texts, plotWidth: width }).then(({ chart }) => {
+        if (run !== lastRun) return; // a later run is shown meanwhile
+        Object.assign(run, { chart, plotWidth: width });
+        paint(run);
+    }, () => {});
+}
 new ResizeObserver(() => {
     if (!lastRun || chartSection.hidden) return;
-    const width = plotWidth();
-    if (width === lastRun.plotWidth) return paint(lastRun);
-    const request = ++resizing;
-    ask('thin', { plotWidth: width }).then((thinned) => {
-        if (request !== resizing || !lastRun) return;
-        Object.assign(lastRun, thinned);
-        paint(lastRun);
-    }, () => {});
+    paint(lastRun);
+    if (plotWidth() !== lastRun.plotWidth) redraw();
 }).observe(canvas);
 matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => lastRun && paint(lastRun));
 
 $('csv').addEventListener('click', async (event) => {
     event.preventDefault();
     if (!lastRun) return;
-    const { csv } = await ask('csv', {});
+    let csv;
+    try {
+        ({ csv } = await ask('csv', { texts: lastRun.texts }));
+    } catch {
+        return; // the worker's failure is on the page already
+    }
     const url = URL.createObjectURL(csv);
     const link = document.createElement('a');
     link.href = url;
@@ -275,35 +234,56 @@ $('csv').addEventListener('click', async (event) => {
 
 // --- The share link: an address with the four texts fills the boxes, rewritten as leaving
 // a box rewrites them, and computes.
-async function openShareLink() {
+function openShareLink() {
     const texts = parseShareFragment(location.hash);
     if (!texts) return;
-    const filled = boxes.filter(({ key }) => Object.hasOwn(texts, key));
-    for (const { key, element } of filled) element.value = texts[key];
-    await Promise.all(filled.map(({ element }) => rewrite(element)));
+    for (const { key, element } of boxes) {
+        if (Object.hasOwn(texts, key)) rewrites.put(element, texts[key]);
+    }
     compute();
 }
-window.addEventListener('hashchange', openShareLink);
-openShareLink();
 
-// --- Offline: the service worker keeps every file of the page. A new version takes over at
-// the next visit and the page says so, so that no stale copy gives its figures quietly.
-const version = document.querySelector('meta[name="corvane-version"]').content;
-const update = $('update');
-if ('serviceWorker' in navigator && window.isSecureContext) {
-    const hadController = Boolean(navigator.serviceWorker.controller);
-    navigator.serviceWorker.addEventListener('controllerchange', () => {
-        if (!hadController) return;
-        sessionStorage.setItem('corvane-updated', version);
-        location.reload();
-    });
-    if (sessionStorage.getItem('corvane-updated')) {
-        sessionStorage.removeItem('corvane-updated');
-        update.textContent = `· 已更新到新版本 ${version}`;
-    }
-    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(() => {});
-    navigator.serviceWorker.ready.then(() => {
-        if (!update.textContent) update.textContent = '· 已可离线使用';
-        document.documentElement.dataset.offlineReady = 'true';
-    });
+// --- An update's reload keeps the boxes as they were: their texts, which were rewritten,
+// the focus and the selection; the results again when they were those of the texts.
+function snapshot() {
+    const focus = elements.indexOf(document.activeElement);
+    const focused = elements[focus];
+    return {
+        boxes: elements.map((element) => ({ text: element.value, settled: rewrites.isSettled(element) })),
+        focus,
+        selection: focused ? [focused.selectionStart, focused.selectionEnd] : [0, 0],
+        computed: lastRun !== null && boxes.every(({ key, element }) => element.value === lastRun.texts[key]),
+    };
 }
+
+function restore(kept) {
+    kept.boxes.forEach(({ text, settled }, i) => rewrites.put(elements[i], text, settled));
+    const focused = elements[kept.focus];
+    if (!focused) return;
+    focused.focus();
+    focused.setSelectionRange(...kept.selection);
+}
+
+// --- Start.
+function start() {
+    client = new WorkerClient(new Worker(new URL('worker.js', import.meta.url), { type: 'module' }), sayFailure);
+    client.ask('ready').catch(() => {}); // a module that cannot work says so at once
+    for (const element of elements) wireBox(element);
+    const update = $('update');
+    const kept = startUpdates({
+        serviceWorker: () => (window.isSecureContext ? navigator.serviceWorker : undefined),
+        storage: () => sessionStorage,
+        version: document.querySelector('meta[name="corvane-version"]').content,
+        boxCount: elements.length,
+        snapshot,
+        restore,
+        reload: () => location.reload(),
+        say: (text) => (update.textContent = text),
+        offlineReady: () => (page.dataset.offlineReady = 'true'),
+    });
+    if (!kept) openShareLink(); // the address holds the last computed texts, the kept boxes newer ones
+    else if (kept.computed) compute();
+    window.addEventListener('hashchange', openShareLink);
+    page.dataset.started = 'true';
+}
+if (!page.hasAttribute('data-unsupported')) start();

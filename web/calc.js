@@ -18,16 +18,28 @@
 // does) or as Uint8Array bytes, which cross unchanged, invalid UTF-8 and NULs included.
 // Every call is independent of the ones before: whatever it takes in the module's memory is
 // given back before it returns.
+//
+// This file and the module go together: the module says the project version it was built
+// from, and loadCalc refuses one of another version than this file (a CalcVersionError),
+// so that a stale copy of either never gives other figures.
+
+// The project's version, written in by scripts/build_web.sh. Left as it stands in the source
+// tree, where the caller pairs this file with the module of the same tree (or names the
+// version: loadCalc's `version`).
+const kVersion = '@VERSION@';
+const kBuiltVersion = kVersion === '@' + 'VERSION@' ? null : kVersion;
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
 
-// The account's phases in a schedule's `phase` column, as calc::AccountPhase.
+// The account's phases in a schedule's `phase` column: calc::AccountPhase's codes, which the
+// module writes and reads (the CSV's phase names are its).
 export const PHASE_PAYMENT = 0;
 export const PHASE_DRAWDOWN = 1;
 
-// The schedule's CSV header, as `corvane-calc-cli --schedule` writes it.
-export const SCHEDULE_CSV_HEADER = 'month,phase,balance,months\n';
+// The bits of a chart column's `phases`: the column shows payment months, drawdown months.
+export const CHART_PAYMENT = 1;
+export const CHART_DRAWDOWN = 2;
 
 const kBatchValues = 65536;  // Single texts made per call into the module
 
@@ -94,6 +106,17 @@ async function instantiate(source, imports) {
   throw new TypeError('loadCalc: give a URL, a Response, the bytes or a WebAssembly.Module');
 }
 
+// A module of another version than the one asked for (or one too old to say its version):
+// its functions may differ or compute otherwise.
+export class CalcVersionError extends Error {
+  constructor(moduleVersion, expected) {
+    super(`corvane_calc.wasm is version ${moduleVersion ?? '(unknown)'}, calc.js is version ${expected}`);
+    this.name = 'CalcVersionError';
+    this.moduleVersion = moduleVersion;
+    this.expected = expected;
+  }
+}
+
 // The kinds of a horizon's rate, as calc::HorizonRate::Kind: the first field of its line is
 // the rate's text, or one of these words.
 export const RATE_THRESHOLD = 'threshold';
@@ -130,8 +153,9 @@ class Calc {
   }
 
   // runBreakEven with the account month by month, the rows of `corvane-calc-cli
-  // --schedule` as columns: row i covers months[i] months (1, or a run the calculation
-  // takes at once) and ends with month lastMonth[i] (months counted from 1), in the phase
+  // --schedule` as columns: row i covers months[i] months (1 for every row where the whole
+  // account covers at most 1,200,000 months; beyond, 1 or a run the calculation takes at
+  // once) and ends with month lastMonth[i] (months counted from 1), in the phase
   // phase[i] (PHASE_PAYMENT or PHASE_DRAWDOWN), with the balance balance[i] at its end.
   // Months are exact 64-bit integers (Number(lastMonth[i]) for drawing).
   //   -> { result: {...as runBreakEven}, length, lastMonth: BigInt64Array,
@@ -154,6 +178,40 @@ class Calc {
     } finally {
       this.#rows = null;
     }
+  }
+
+  // The account on a chart `columns` pixel columns wide (1 to 16384), as calc::chartOfAccount
+  // draws it: month m spans [(m - 1) w / M, m w / M] of the axis (M = totalMonths), and each
+  // column holds the least and the greatest balance, exactly, of every month whose span
+  // meets it, by phase; NaN where the column shows no month of that phase with a balance
+  // that is a number. `phases` has CHART_PAYMENT and CHART_DRAWDOWN set for the phases of
+  // the months a column shows. An account with no month has no columns.
+  //   -> { totalMonths, paymentMonths, lastBalance, length, paymentLeast, paymentGreatest,
+  //        drawdownLeast, drawdownGreatest: Float32Array, phases: Uint8Array }
+  chartOfAccount(premium, years, payout, rate, columns) {
+    return this.#withTexts([premium, years, payout, rate], (args) => {
+      const block = this.#exports.corvane_chart_of_account(...args, columns | 0);
+      if (block === 0) throw new RangeError('corvane_calc.wasm: out of memory');
+      try {
+        const buffer = this.#exports.memory.buffer;
+        const header = new DataView(buffer, block, 24);
+        const n = header.getUint32(20, true);
+        const ranges = new Float32Array(buffer, block + 24, 4 * n).slice();
+        return {
+          totalMonths: Number(header.getBigInt64(0, true)),
+          paymentMonths: Number(header.getBigInt64(8, true)),
+          lastBalance: header.getFloat32(16, true),
+          length: n,
+          paymentLeast: ranges.subarray(0, n),
+          paymentGreatest: ranges.subarray(n, 2 * n),
+          drawdownLeast: ranges.subarray(2 * n, 3 * n),
+          drawdownGreatest: ranges.subarray(3 * n, 4 * n),
+          phases: new Uint8Array(buffer, block + 24 + 16 * n, n).slice(),
+        };
+      } finally {
+        this.#exports.corvane_free(block);
+      }
+    });
   }
 
   // The Single texts of `values` (numbers or a Float32Array), as the results and the
@@ -183,19 +241,30 @@ class Calc {
   }
 
   // The CSV of a schedule in pieces (the header first, then up to `rowsPerPiece` rows a
-  // piece), whose concatenation is byte for byte what `corvane-calc-cli --schedule` writes:
+  // piece), whose concatenation is byte for byte what `corvane-calc-cli --schedule` writes
+  // (the module writes the rows, as the command-line program does):
   // new Blob([...calc.scheduleCsvPieces(s)], { type: 'text/csv;charset=utf-8' }).
   *scheduleCsvPieces(schedule, rowsPerPiece = kBatchValues) {
-    yield SCHEDULE_CSV_HEADER;
+    yield this.#takeText(this.#exports.corvane_schedule_csv_header());
     for (let start = 0; start < schedule.length; start += rowsPerPiece) {
-      const end = Math.min(start + rowsPerPiece, schedule.length);
-      const texts = this.singleTexts(schedule.balance.subarray(start, end));
-      let piece = '';
-      for (let i = start; i < end; i++) {
-        piece += `${schedule.lastMonth[i]},${schedule.phase[i] === PHASE_PAYMENT ? 'payment' : 'drawdown'},` +
-                 `${texts[i - start]},${schedule.months[i]}\n`;
-      }
-      yield piece;
+      yield this.#csvRows(schedule, start, Math.min(start + rowsPerPiece, schedule.length));
+    }
+  }
+
+  // The CSV rows start to end - 1 of a schedule: its columns copied into the module's
+  // memory, written there.
+  #csvRows(schedule, start, end) {
+    const n = end - start;
+    const ptr = this.#alloc(21 * n);  // two 64-bit columns, a Single's, a byte's
+    try {
+      const buffer = this.#exports.memory.buffer;
+      new BigInt64Array(buffer, ptr, n).set(schedule.lastMonth.subarray(start, end));
+      new BigInt64Array(buffer, ptr + 8 * n, n).set(schedule.months.subarray(start, end));
+      new Float32Array(buffer, ptr + 16 * n, n).set(schedule.balance.subarray(start, end));
+      new Uint8Array(buffer, ptr + 20 * n, n).set(schedule.phase.subarray(start, end));
+      return this.#takeText(this.#exports.corvane_schedule_csv_rows(ptr, ptr + 8 * n, ptr + 16 * n, ptr + 20 * n, n));
+    } finally {
+      this.#exports.corvane_free(ptr);
     }
   }
 
@@ -278,6 +347,12 @@ class Calc {
     this.#tableError = null;
     if (failure) throw failure.error;
     return rows;
+  }
+
+  // The project version the module was built from: '1.0.0'; null for a module too old to say.
+  get version() {
+    const version = this.#exports.corvane_version;
+    return typeof version === 'function' ? this.#takeText(version()) : null;
   }
 
   // The module's memory in bytes, for tests that check that calls leave nothing behind.
@@ -394,8 +469,11 @@ function newRows() {
 // Loads the module and returns its calculation. `source` is where corvane_calc.wasm
 // comes from: its URL (default: the file beside this module, fetched in a browser or a
 // worker, read from disk in Node), a fetch Response, its bytes, or a compiled
-// WebAssembly.Module (which a page can hand to a worker).
-export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta.url)) {
+// WebAssembly.Module (which a page can hand to a worker). `version` is the project version
+// the module must have (default: this file's own, written in by the site's build; null, as
+// in the source tree: any); a module of another one is refused with a CalcVersionError.
+export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta.url),
+                               { version = kBuiltVersion } = {}) {
   let calc = null;
   let exports = null;
   const imports = {
@@ -409,5 +487,6 @@ export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta
   exports = instance.exports;
   exports._initialize();
   calc = new Calc(exports);
+  if (version !== null && calc.version !== version) throw new CalcVersionError(calc.version, version);
   return calc;
 }

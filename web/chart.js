@@ -1,50 +1,63 @@
-// Drawing the thinned schedule (chart_thin.js) on a canvas: the balance month by month, the
-// payment years and the drawdown in their two colours, runs of months as straight lines, the
-// break-even month marked at the end. Only drawing: the pieces come from the worker.
-
-import { finiteRange, kPaymentBit } from './chart_thin.js';
+// Drawing the account's chart on a canvas: for every pixel column, the least and the
+// greatest balance of the months it shows (calc.js chartOfAccount, exact for any account),
+// the payment years and the drawdown in their two colours, the break-even month marked at
+// the end. Only drawing and the scale's arithmetic: the columns come from the worker.
 
 // The room around the plot, in CSS pixels.
 export const kMargin = Object.freeze({ left: 64, right: 12, top: 12, bottom: 28 });
 
 // A "nice" step (1, 2 or 5 times a power of ten) that cuts `span` into about `parts` parts.
-function niceStep(span, parts) {
+//   niceStep(10000, 4) -> 5000; niceStep(0.3, 4) -> 0.1
+export function niceStep(span, parts) {
     const raw = span / parts;
     const power = 10 ** Math.floor(Math.log10(raw));
     for (const factor of [1, 2, 5, 10]) if (factor * power >= raw) return factor * power;
     return 10 * power;
 }
 
-// An axis figure, short: 12000 -> "12000", 1.5e7 -> "1.5e7".
-function axisText(value) {
+// An axis figure, short: 12000 -> "12000", 1.5e7 -> "1.5e7", 0.25 -> "0.25".
+export function axisText(value) {
     if (value === 0) return '0';
     const magnitude = Math.abs(value);
     if (magnitude >= 1e6 || magnitude < 1e-3) return value.toExponential(1).replace('.0e', 'e').replace('e+', 'e');
     return String(Number(value.toPrecision(6)));
 }
 
-// Draws `pieces` (thinned for a plot `plotWidth` device pixels wide) on `canvas`.
-// `totalMonths` is the schedule's last month, the break-even month (the horizon when
-// `noticeDue`); `colors` the page's
-// CSS colours by name; `ratio` the device pixels per CSS pixel.
-export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenText, noticeDue, colors, ratio, font }) {
+// The vertical axis for a chart: from a nice figure at or below the least finite balance
+// (and 0) to one at or above the greatest, in steps of `step`. Infinities are drawn at the
+// plot's edges and NaNs not at all, so neither counts.
+//   balanceAxis(chart of the defaults) -> { low: 0, high: 10000, step: 2500 }
+export function balanceAxis(chart) {
+    let low = 0;
+    let high = 0;
+    const ranges = [chart.paymentLeast, chart.paymentGreatest, chart.drawdownLeast, chart.drawdownGreatest];
+    for (const values of ranges) {
+        for (const value of values) {
+            if (!Number.isFinite(value)) continue;
+            if (value < low) low = value;
+            if (value > high) high = value;
+        }
+    }
+    if (high === low) high = low + 1;
+    const step = niceStep(high - low, 4);
+    return { low: Math.floor(low / step) * step, high: Math.ceil(high / step) * step, step };
+}
+
+// Draws `chart` (its columns made for a plot `chart.length` device pixels wide) on
+// `canvas`, whose plot is `plotWidth` device pixels wide (the same, unless the canvas was
+// resized since). `colors` are the page's CSS colours by name; `ratio` the device pixels
+// per CSS pixel.
+export function drawChart(canvas, { chart, plotWidth, breakEvenText, noticeDue, colors, ratio, font }) {
     const context = canvas.getContext('2d');
     const width = canvas.width;
-    const height = canvas.height;
     const left = Math.round(kMargin.left * ratio);
     const top = Math.round(kMargin.top * ratio);
-    const plotHeight = height - top - Math.round(kMargin.bottom * ratio);
-    context.clearRect(0, 0, width, height);
-    if (plotHeight <= 0 || plotWidth <= 0 || !(totalMonths > 0)) return;
+    const plotHeight = canvas.height - top - Math.round(kMargin.bottom * ratio);
+    context.clearRect(0, 0, width, canvas.height);
+    if (plotHeight <= 0 || plotWidth <= 0 || chart.length === 0) return;
 
-    // 1. The vertical scale: the finite balances and zero, with a little room.
-    let { low, high } = finiteRange(pieces);
-    low = Math.min(low, 0);
-    high = Math.max(high, 0);
-    if (high === low) high = low + 1;
-    const yStep = niceStep(high - low, 4);
-    low = Math.floor(low / yStep) * yStep;
-    high = Math.ceil(high / yStep) * yStep;
+    // 1. The vertical scale.
+    const { low, high, step } = balanceAxis(chart);
     const yOf = (value) => {
         if (value === Infinity) return top;
         if (value === -Infinity) return top + plotHeight;
@@ -58,7 +71,7 @@ export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenTex
     context.fillStyle = colors.muted;
     context.textAlign = 'right';
     context.textBaseline = 'middle';
-    for (let value = low; value <= high + yStep / 2; value += yStep) {
+    for (let value = low; value <= high + step / 2; value += step) {
         const y = Math.round(yOf(value)) + 0.5;
         context.beginPath();
         context.moveTo(left, y);
@@ -66,49 +79,32 @@ export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenTex
         context.stroke();
         context.fillText(axisText(value), left - 6 * ratio, y);
     }
-    const totalYears = totalMonths / 12;
+    const totalYears = chart.totalMonths / 12;
     const xStep = Math.max(niceStep(totalYears, Math.max(2, Math.floor(plotWidth / (80 * ratio)))), 1);
     context.textAlign = 'center';
     context.textBaseline = 'top';
     for (let year = 0; year <= totalYears + 1e-9; year += xStep) {
-        const x = left + (year * 12 * plotWidth) / totalMonths;
+        const x = left + (year * 12 * plotWidth) / chart.totalMonths;
         const label = year === 0 ? '0' : `${axisText(year)}年`;
         const half = context.measureText(label).width / 2;
         context.fillText(label, Math.min(x, width - half - 2 * ratio), top + plotHeight + 6 * ratio);
     }
 
-    // 3. The balance: each piece in its phase's colour, joined to the one before.
-    context.lineWidth = Math.max(1.5, 2 * ratio);
-    context.lineJoin = 'round';
-    let previous = { x: left, y: yOf(0) }; // the account starts empty
-    const line = (color, points) => {
-        context.strokeStyle = color;
-        context.beginPath();
-        context.moveTo(previous.x, previous.y);
-        for (const [x, value] of points) {
-            if (Number.isNaN(value)) continue;
-            context.lineTo(x, yOf(value));
-            previous = { x, y: yOf(value) };
+    // 3. The balance: in each column a bar from the least to the greatest balance of its
+    // months, a line's width thick, the payment months first, the drawdown's over them.
+    const thickness = Math.max(1.5, 2 * ratio);
+    const scale = plotWidth / chart.length;
+    const bars = (least, greatest, color) => {
+        context.fillStyle = color;
+        for (let x = 0; x < chart.length; ++x) {
+            if (Number.isNaN(least[x])) continue;
+            const yTop = yOf(greatest[x]) - thickness / 2;
+            const yBottom = yOf(least[x]) + thickness / 2;
+            context.fillRect(left + x * scale, yTop, Math.max(scale, 1), yBottom - yTop);
         }
-        context.stroke();
     };
-    for (const piece of pieces) {
-        if (piece.kind === 'run') {
-            const color = piece.phase === kPaymentBit ? colors.payment : colors.drawdown;
-            line(color, [[left + piece.x0, piece.from], [left + piece.x1, piece.to]]);
-            continue;
-        }
-        const color = piece.phases === kPaymentBit ? colors.payment : colors.drawdown;
-        const x = left + piece.x + 0.5;
-        line(color, [[x, piece.first]]);
-        if (piece.min !== piece.max) {
-            context.beginPath();
-            context.moveTo(x, yOf(piece.min));
-            context.lineTo(x, yOf(piece.max));
-            context.stroke();
-        }
-        line(color, [[x, piece.last]]);
-    }
+    bars(chart.paymentLeast, chart.paymentGreatest, colors.payment);
+    bars(chart.drawdownLeast, chart.drawdownGreatest, colors.drawdown);
 
     // 4. The break-even month: the end of the schedule, marked and named.
     const endX = left + plotWidth;
@@ -121,10 +117,13 @@ export function drawChart(canvas, { pieces, plotWidth, totalMonths, breakEvenTex
     context.lineTo(endX - context.lineWidth / 2, top + plotHeight);
     context.stroke();
     context.setLineDash([]);
-    context.beginPath();
-    context.arc(previous.x, previous.y, 4 * ratio, 0, 2 * Math.PI);
-    context.fill();
+    if (!Number.isNaN(chart.lastBalance)) {
+        context.beginPath();
+        context.arc(endX - context.lineWidth / 2, yOf(chart.lastBalance), 4 * ratio, 0, 2 * Math.PI);
+        context.fill();
+    }
     context.textAlign = 'right';
     context.textBaseline = 'top';
     context.fillText(noticeDue ? `${breakEvenText}也不能回本` : `回本 ${breakEvenText}`, endX - 8 * ratio, top + 4 * ratio);
 }
+

@@ -7,12 +7,16 @@
 export const kShareKeys = Object.freeze(['premium', 'years', 'payout', 'rate']);
 
 const kUtf8 = new TextEncoder();
+// ignoreBOM: a leading U+FEFF is a character of the text, as in a pasted text, not a mark to drop.
+const kFromUtf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 
 // Percent-decoding that never fails: every "%" followed by two hex digits is a byte, every
 // other character stands for itself (its UTF-8 bytes), so "%zz" and a lone "%" stay as they
-// are; bytes that do not form UTF-8 become U+FFFD, as any decoder shows them.
+// are; bytes that do not form UTF-8 become U+FFFD, as any decoder shows them. A byte-order
+// mark is kept wherever it stands.
 //   decodeLenient('24.93%25') -> '24.93%'; decodeLenient('%E4%B8%80') -> '一';
-//   decodeLenient('5%zz') -> '5%zz'; decodeLenient('%FF1') -> '\uFFFD1'
+//   decodeLenient('5%zz') -> '5%zz'; decodeLenient('%FF1') -> '\uFFFD1';
+//   decodeLenient('%EF%BB%BF1') -> '\uFEFF1'
 export function decodeLenient(text) {
     if (!text.includes('%')) return text;
     const bytes = [];
@@ -27,7 +31,7 @@ export function decodeLenient(text) {
         for (const byte of kUtf8.encode(character)) bytes.push(byte);
         i += character.length;
     }
-    return new TextDecoder('utf-8').decode(new Uint8Array(bytes));
+    return kFromUtf8.decode(new Uint8Array(bytes));
 }
 
 // The box texts a fragment holds ("#premium=1000&years=10&payout=24.93&rate=2.8", with or
@@ -61,7 +65,9 @@ export function shareFragment(texts) {
     return '#' + kShareKeys.map((key) => `${key}=${encode(texts[key])}`).join('&');
 }
 
-// `text` with each lone surrogate (which no address can carry) replaced by U+FFFD.
+// `text` with each lone surrogate (which no address can carry) replaced by U+FFFD. Pairs are
+// matched first, so a surrogate matched alone is a lone one. (No lookbehind: WebKit before
+// Safari 16.4 refuses a module that has one, and so the whole page.)
 function wellFormed(text) {
-    return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    return text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, (unit) => (unit.length === 2 ? unit : '\uFFFD'));
 }

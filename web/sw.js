@@ -26,14 +26,22 @@ self.addEventListener('activate', (event) => {
     );
 });
 
-// The page's own files from the cache, the network only for what is not in it. A page
-// address with any fragment or query is the page itself.
+// The page's own addresses: its folder and the folder's index.html, with any query or
+// fragment. Hosted at the top of a site, every other address of the site is another page.
+const kPagePaths = [new URL('./', self.location).pathname, new URL('./index.html', self.location).pathname];
+
+// The page's own files from the cache, the network only for what is not in it. A navigation
+// gets the page only at the page's own addresses; every other one goes to the network, as
+// if there were no service worker.
 self.addEventListener('fetch', (event) => {
     const request = event.request;
-    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+    const url = new URL(request.url);
+    if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+    const navigation = request.mode === 'navigate';
+    if (navigation && !kPagePaths.includes(url.pathname)) return;
     event.respondWith(
         caches.open(kCache).then(async (cache) => {
-            const cached = request.mode === 'navigate' ? await cache.match('./') : await cache.match(request, { ignoreSearch: true });
+            const cached = navigation ? await cache.match('./') : await cache.match(request, { ignoreSearch: true });
             return cached ?? fetch(request);
         }),
     );

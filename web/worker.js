@@ -1,48 +1,58 @@
 // The page's calculation, off the page's own thread, so that no input (payment years by the
 // billion, texts of megabytes) can hold up typing or scrolling. It loads calc.js and its
-// WebAssembly module once, then answers the page's calls in the order they come:
+// WebAssembly module once, then answers the page's calls in the order they come. Every
+// answer is made from the texts the call names, so that an answer can never belong to
+// another calculation than the page thinks:
 //   normalize { mode, text }         -> { text }: the box's text once left
-//   run { texts, plotWidth }         -> { result, pieces, plotWidth, totalMonths, summary }
-//   thin { plotWidth }               -> { pieces, plotWidth }: the last run's schedule again
-//   csv {}                           -> { csv }: a Blob, the last run's schedule as --schedule writes it
+//   run { texts, plotWidth }         -> { result, chart, plotWidth }: the results and the chart
+//   chart { texts, plotWidth }       -> { chart, plotWidth }: the same account on another width
+//   summary { texts }                -> { summary }: the schedule in words, for screen readers
+//   csv { texts }                    -> { csv }: a Blob, the schedule as --schedule writes it
+// The schedule (every month, up to 1,200,000 of them) is made only for a summary or a CSV,
+// after the figures and the chart, and kept for the next call of the same texts.
+//   ready {}                         -> {}: once the calculation is loaded
+// A call that fails is answered { error: { kind, detail } } (see worker_client.js): the kind
+// 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
+// when the call itself failed; the detail in English, for the console.
 
-import { loadCalc } from './calc.js';
-import { kPayment, thinSchedule } from './chart_thin.js';
+import { CalcVersionError, loadCalc, PHASE_PAYMENT } from './calc.js';
 
 const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
-let last = null; // the last run: its results, its schedule as calc.js gives it and as columns
+calcLoaded.catch(() => {}); // each call answers with the failure
+// The last schedule made, kept for a CSV of the same texts.
+let last = { key: null, schedule: null };
 
-// calc.js's schedule (months as 64-bit integers) as the columns chart_thin.js reads: the
-// months as Float64, exact for every month there can be (at most 12 × 2^31 + 1200).
-function columnsOf(schedule) {
-    const count = schedule.length;
-    const lastMonth = new Float64Array(count);
-    const months = new Float64Array(count);
-    for (let i = 0; i < count; ++i) {
-        lastMonth[i] = Number(schedule.lastMonth[i]);
-        months[i] = Number(schedule.months[i]);
-    }
-    return { count, lastMonth, months, phase: schedule.phase, balance: schedule.balance };
+function scheduleOf(calc, texts) {
+    const key = JSON.stringify([texts.premium, texts.years, texts.payout, texts.rate]);
+    if (last.key !== key) last = { key, schedule: calc.runSchedule(texts.premium, texts.years, texts.payout, texts.rate) };
+    return last.schedule;
+}
+
+function chartOf(calc, texts, plotWidth) {
+    return calc.chartOfAccount(texts.premium, texts.years, texts.payout, texts.rate, plotWidth);
 }
 
 // The schedule's summary for screen readers: how long each phase lasts, the highest balance
 // and when, what is left at the end.
-function summaryOf(calc, schedule, result) {
-    const { count, lastMonth, months, phase, balance } = schedule;
-    if (count === 0) return `没有一个月的存款：回本时间 ${result.breakEvenTime}。`;
-    const totalMonths = lastMonth[count - 1];
-    let paymentMonths = 0;
-    let highest = 0;
-    for (let i = 0; i < count; ++i) {
-        if (phase[i] === kPayment) paymentMonths = lastMonth[i];
-        if (balance[i] > balance[highest]) highest = i;
+function summaryOf(calc, schedule) {
+    const { result } = schedule;
+    if (schedule.length === 0) return `没有一个月的存款：回本时间 ${result.breakEvenTime}。`;
+    const totalMonths = Number(schedule.lastMonth[schedule.length - 1]);
+    let lastPaymentRow = -1;
+    let highest = -1;
+    for (let i = 0; i < schedule.length; ++i) {
+        if (schedule.phase[i] === PHASE_PAYMENT) lastPaymentRow = i;
+        const value = schedule.balance[i];
+        if (highest < 0 ? !Number.isNaN(value) : value > schedule.balance[highest]) highest = i;
     }
-    // A run of months reaches its balance somewhere within the run (at its end for a creep).
-    const when =
-        months[highest] === 1
-            ? `在第 ${lastMonth[highest]} 个月`
-            : `在第 ${lastMonth[highest] - months[highest] + 1} 至 ${lastMonth[highest]} 个月间`;
-    const highestText = calc.singleTexts(balance.subarray(highest, highest + 1))[0];
+    const paymentMonths = lastPaymentRow < 0 ? 0 : Number(schedule.lastMonth[lastPaymentRow]);
+    if (highest < 0) highest = 0; // no balance is a number
+    // A row covers one month, or (beyond 1,200,000 months) a run of months that reaches its
+    // balance somewhere within it.
+    const months = Number(schedule.months[highest]);
+    const lastMonth = Number(schedule.lastMonth[highest]);
+    const when = months === 1 ? `在第 ${lastMonth} 个月` : `在第 ${lastMonth - months + 1} 至 ${lastMonth} 个月间`;
+    const highestText = calc.balanceText(schedule, highest);
     const end = result.noticeDue ? '100年也不能回本' : `第 ${totalMonths} 个月存款不够再取一个月（回本时间 ${result.breakEvenTime}）`;
     return (
         `缴费 ${paymentMonths} 个月，领取 ${totalMonths - paymentMonths} 个月；` +
@@ -59,38 +69,41 @@ function answer(calc, message) {
         }
         case 'run': {
             const { premium, years, payout, rate } = message.texts;
-            const schedule = calc.runSchedule(premium, years, payout, rate);
-            const { result } = schedule;
-            const columns = columnsOf(schedule);
-            last = { result, schedule, columns };
-            const count = columns.count;
-            return {
-                result,
-                pieces: thinSchedule(columns, message.plotWidth),
-                plotWidth: message.plotWidth,
-                totalMonths: count ? columns.lastMonth[count - 1] : 0,
-                summary: summaryOf(calc, columns, result),
-            };
+            const result = calc.runBreakEven(premium, years, payout, rate);
+            return { result, chart: chartOf(calc, message.texts, message.plotWidth), plotWidth: message.plotWidth };
         }
-        case 'thin':
-            return { pieces: last ? thinSchedule(last.columns, message.plotWidth) : [], plotWidth: message.plotWidth };
+        case 'chart':
+            return { chart: chartOf(calc, message.texts, message.plotWidth), plotWidth: message.plotWidth };
+        case 'summary':
+            return { summary: summaryOf(calc, scheduleOf(calc, message.texts)) };
         case 'csv': {
             // A byte-order mark first, so that spreadsheets open the file as UTF-8; the rows
             // in pieces, so that millions of them never make one string.
-            const pieces = last ? calc.scheduleCsvPieces(last.schedule) : [];
+            const pieces = calc.scheduleCsvPieces(scheduleOf(calc, message.texts));
             return { csv: new Blob(['\uFEFF', ...pieces], { type: 'text/csv;charset=utf-8' }) };
         }
+        case 'ready':
+            return {};
         default:
             throw new Error(`unknown call ${message.type}`);
     }
 }
 
+const failure = (kind, error) => ({ kind, detail: String(error?.message ?? error) });
+
 self.addEventListener('message', async ({ data }) => {
+    let calc;
+    try {
+        calc = await calcLoaded;
+    } catch (error) {
+        self.postMessage({ id: data.id, error: failure(error instanceof CalcVersionError ? 'version' : 'load', error) });
+        return;
+    }
     let reply;
     try {
-        reply = { id: data.id, ...answer(await calcLoaded, data) };
+        reply = { id: data.id, ...answer(calc, data) };
     } catch (error) {
-        reply = { id: data.id, error: String(error?.message ?? error) };
+        reply = { id: data.id, error: failure('call', error) };
     }
     self.postMessage(reply);
 });

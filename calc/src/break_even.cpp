@@ -6,35 +6,76 @@
 #include <calc/calc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "account_run.h"
+#include "account.h"
 #include "bits.h"
 #include "drawdown.h"
 #include "payment_years.h"
 #include "extended.h"
 
 namespace calc {
+namespace detail {
+
+Inputs readInputs(std::string_view premium, std::string_view years, std::string_view payout,
+                  std::string_view rate) {
+    return Inputs{textToInteger(premium), textToInteger(years), textToSingle(payout),
+                  textToSingle(rate)};
+}
+
+double monthlyFactor(float rate) {
+    constexpr double kPercentPerYearToMonthly = 1200.0;
+    const float monthlyRate =
+        static_cast<float>((Extended(rate) / Extended(kPercentPerYearToMonthly)).toDouble());
+    return (Extended(static_cast<double>(monthlyRate)) + Extended(1.0)).toDouble();
+}
+
+std::int64_t drawdownHorizon(std::int32_t years) {
+    if (years >= kHorizonYears) return kEndless;
+    constexpr double kMonthsPerYear = 12.0;
+    const double horizon =
+        (Extended((Extended(static_cast<double>(kHorizonYears)) - Extended(years)).toDouble()) *
+         Extended(kMonthsPerYear))
+            .toDouble();
+    // A whole number of months, at least 12: the month count reaches it exactly.
+    return static_cast<std::int64_t>(horizon);
+}
+
+std::int64_t monthCount(std::int32_t years, std::int64_t drawdownMonths) {
+    constexpr double kMonthsPerYear = 12.0;
+    const double months = (Extended((Extended(years) * Extended(kMonthsPerYear)).toDouble()) +
+                           Extended(drawdownMonths))
+                              .toDouble();
+    return static_cast<std::int64_t>(months);
+}
+
+std::string timeText(std::int64_t months) {
+    // Whole years of 12 months and the months left over; a negative count stays as months.
+    const std::int64_t wholeYears = months >= 12 ? months / 12 : 0;
+    const std::int64_t restMonths = months >= 12 ? months % 12 : months;
+    char digits[24];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, wholeYears).ptr);
+    text += "年";
+    if (restMonths != 0) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, restMonths).ptr);
+        text += "月";
+    }
+    return text;
+}
+
+}  // namespace detail
+
 namespace {
 
 using detail::Extended;
-
-// The hundred-year horizon: in years, and in months.
-constexpr std::int32_t kHorizonYearsInt = 100;
-constexpr std::int32_t kHorizonMonths = kHorizonYearsInt * 12;
+using detail::Inputs;
 
 // Single( Double(a op b) ): round to Extended, store as Double, then as Single.
 float toSingle(Extended value) { return static_cast<float>(value.toDouble()); }
-
-struct Inputs {
-    std::int32_t premium;
-    std::int32_t years;
-    float payout;
-    float rate;
-};
 
 using Observer = std::function<void(const AccountMonths&)>;
 
@@ -68,26 +109,25 @@ detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double f
 }
 
 [[gnu::noinline]] BreakEvenResult runInMode(const Inputs& in, const Observer& observer) {
-    // Monthly rate as a fraction, and the monthly growth factor.
     const double factor = detail::monthlyFactor(in.rate);
 
     // Payment years: the hundred-year mark first (its balance is the answer where the
     // drawdown never ends), then the rest.
-    const std::int64_t years = std::max(in.years, 0);
-    const std::int64_t yearsToMark = std::min<std::int64_t>(years, kHorizonYearsInt);
+    const std::int64_t years = detail::paidYears(in);
+    const std::int64_t yearsToMark = std::min<std::int64_t>(years, detail::kHorizonYears);
     const float atMark = runPaymentYears(0.0f, 0, yearsToMark, in, factor, observer);
     const float paidIn = runPaymentYears(atMark, yearsToMark, years, in, factor, observer);
 
     // The drawdown ends at the horizon of (100 - years) × 12 months, counted after the month.
     // From a hundred payment years on no month count reaches it: there only a drawdown that
     // never ends is stopped, and it reaches kEndless.
-    const std::int64_t horizonMonths = detail::drawdownHorizonMonths(in.years);
+    const std::int64_t horizonMonths = detail::drawdownHorizon(in.years);
     const detail::Drawdown drawdown =
         runDrawdown(paidIn, horizonMonths, factor, in.payout, years * 12, observer);
 
     float balance = drawdown.balance;
-    std::int32_t totalMonths = kHorizonMonths;
-    if (in.years >= kHorizonYearsInt && drawdown.horizonReached) {
+    std::int32_t totalMonths = detail::kHorizonMonths;
+    if (in.years >= detail::kHorizonYears && drawdown.horizonReached) {
         // The deposit never runs dry: the state at the hundred-year mark is the answer.
         balance = atMark;
     } else {
@@ -132,8 +172,7 @@ BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate,
                              const std::function<void(const AccountMonths&)>& observer) {
-    const Inputs in{textToInteger(premium), textToInteger(years), textToSingle(payout),
-                    textToSingle(rate)};
+    const Inputs in = detail::readInputs(premium, years, payout, rate);
     const detail::FloatingPointMode mode;
     return runInMode(in, observer);
 }

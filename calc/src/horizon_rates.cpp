@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "account_run.h"
+#include "account.h"
 #include "extended.h"
 #include "floating_point_mode.h"
 #include "internal_rate.h"

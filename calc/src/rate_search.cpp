@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "account_run.h"
+#include "account.h"
 #include "bits.h"
 #include "drawdown.h"
 #include "extended.h"
@@ -99,7 +99,7 @@ RateRun RateSearch::run(std::int32_t key, double factor) const {
         runPaymentYears(0.0f, std::max<std::int64_t>(m_years, 0), m_premium, factor, m_payout);
     Drawdown d;
     d.balance = paidIn;
-    const std::int64_t horizon = drawdownHorizonMonths(m_years);
+    const std::int64_t horizon = drawdownHorizon(m_years);
     const std::int64_t stop = std::min(horizon, allowed);
     // With no month left the drawdown must not take one; runDrawdown takes at least one.
     if (stop > 0 && paidIn > m_payout) d = runDrawdown(paidIn, stop, factor, m_payout);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "account_run.h"
+#include "account.h"
 #include "bits.h"
 #include "extended.h"
 #include "floating_point_mode.h"

@@ -221,33 +221,6 @@ TEST(BreakEven, CreepingBalancesAgreeWithCountingEveryMonth) {
 }
 
 // Every month's balance, counted one by one, with the number of payment months.
-struct EveryMonth {
-    std::vector<float> balances;  // balances[m - 1] is the balance at the end of month m
-    std::int64_t paymentMonths = 0;
-};
-
-EveryMonth recordEveryMonth(std::int32_t premium, std::int32_t years, float payout, float rate) {
-    const plain::Account account(payout, rate);
-    EveryMonth record;
-    float balance = 0.0f;
-    for (std::int32_t y = 1; y <= years; ++y) {
-        balance = plain::Account::payIn(balance, premium);
-        for (int m = 0; m < 12; ++m) record.balances.push_back(balance = account.month(balance));
-    }
-    record.paymentMonths = static_cast<std::int64_t>(record.balances.size());
-    // Up to the horizon, or with no horizon until the balance repeats the one of two months
-    // before: from there the drawdown never ends.
-    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
-    for (std::int64_t drawdown = 1; balance > payout && (years >= 100 || drawdown <= horizon);
-         ++drawdown) {
-        record.balances.push_back(balance = account.month(balance));
-        const std::size_t size = record.balances.size();
-        if (years >= 100 && drawdown >= 2 && bitsOf(balance) == bitsOf(record.balances[size - 3]))
-            break;
-    }
-    return record;
-}
-
 // The months the observer is told about: in order, without gaps, in the right phase, each
 // entry's balance the one that counting every month gives at its last month, and a run
 // taken at once reported as one entry. Also the same results as without an observer.
@@ -283,9 +256,9 @@ TEST(BreakEven, ObserverSeesEveryMonth) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const EveryMonth every =
-            recordEveryMonth(row.premium, row.years, calc::textToSingle(row.payout),
-                             calc::textToSingle(row.rate));
+        const plain::EveryMonth every =
+            plain::everyMonth(row.premium, row.years, calc::textToSingle(row.payout),
+                              calc::textToSingle(row.rate));
         std::int64_t month = 0, entries = 0;
         const auto premium = std::to_string(row.premium), years = std::to_string(row.years);
         const calc::BreakEvenResult r = calc::runBreakEven(

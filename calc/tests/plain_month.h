@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace plain {
 
@@ -114,6 +115,41 @@ inline Stepped stepEveryMonth(std::int32_t premium, std::int32_t years, float pa
     run.totalMonths = std::int64_t{years} * 12 + drawdown;
     run.balance = balance;
     return run;
+}
+
+// Every month's balance, counted one by one as in stepEveryMonth: the payment years, then
+// the drawdown up to the horizon, or with no horizon until the balance repeats the one of
+// two months before (from there the drawdown never ends). At most `budget` months.
+struct EveryMonth {
+    std::vector<float> balances;  // balances[m - 1] is the balance at the end of month m
+    std::int64_t paymentMonths = 0;
+    bool finished = true;  // false: more months than the budget
+};
+
+inline EveryMonth everyMonth(std::int32_t premium, std::int32_t years, float payout, float rate,
+                             std::int64_t budget = std::numeric_limits<std::int64_t>::max()) {
+    const Account account(payout, rate);
+    EveryMonth record;
+    const auto over = [&] {
+        record.finished = false;
+        return record;
+    };
+    float balance = 0.0f;
+    for (std::int32_t y = 1; y <= years; ++y) {
+        if (static_cast<std::int64_t>(record.balances.size()) > budget - 12) return over();
+        balance = Account::payIn(balance, premium);
+        for (int m = 0; m < 12; ++m) record.balances.push_back(balance = account.month(balance));
+    }
+    record.paymentMonths = static_cast<std::int64_t>(record.balances.size());
+    const std::int64_t horizon = (100 - std::int64_t{years}) * 12;
+    for (std::int64_t drawdown = 1; balance > payout && (years >= 100 || drawdown <= horizon);
+         ++drawdown) {
+        if (static_cast<std::int64_t>(record.balances.size()) == budget) return over();
+        record.balances.push_back(balance = account.month(balance));
+        const std::size_t size = record.balances.size();
+        if (years >= 100 && drawdown >= 2 && sameBits(balance, record.balances[size - 3])) break;
+    }
+    return record;
 }
 
 }  // namespace plain

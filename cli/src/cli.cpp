@@ -5,15 +5,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <system_error>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #ifndef CORVANE_VERSION
 #error "CORVANE_VERSION is set by the build"
@@ -56,11 +54,16 @@ std::string rewritten(std::string_view text, bool wholeNumber, Rewrite rewrite) 
     return wholeNumber ? calc::normalizeIntegerInput(text) : calc::normalizeRealInput(text);
 }
 
-calc::BreakEvenResult calculate(const Fields& f, Rewrite rewrite,
-                                const std::function<void(const calc::AccountMonths&)>& observer) {
+calc::BreakEvenResult calculate(const Fields& f, Rewrite rewrite) {
     return calc::runBreakEven(rewritten(f[0], true, rewrite), rewritten(f[1], true, rewrite),
-                              rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite),
-                              observer);
+                              rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite));
+}
+
+calc::BreakEvenResult schedule(const Fields& f, Rewrite rewrite,
+                               const std::function<void(const calc::AccountMonths&)>& observer) {
+    return calc::runSchedule(rewritten(f[0], true, rewrite), rewritten(f[1], true, rewrite),
+                             rewritten(f[2], false, rewrite), rewritten(f[3], false, rewrite),
+                             observer);
 }
 
 // A file read through the C library, which leaves the reason for a failure in errno, so
@@ -312,7 +315,7 @@ std::size_t splitLine(std::string_view line, Fields& fields) {
 }
 
 std::string answerLine(const Fields& fields, Rewrite rewrite) {
-    return calc::resultLine(calculate(fields, rewrite, nullptr));
+    return calc::resultLine(calculate(fields, rewrite));
 }
 
 bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,
@@ -377,14 +380,11 @@ bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& o
         reportFieldCount(err, inputName, 1, count);
         return false;
     }
-    out << "month,phase,balance,months\n";
+    out << calc::kScheduleCsvHeader;
     std::string row;
-    calculate(fields, rewrite, [&](const calc::AccountMonths& entry) {
+    schedule(fields, rewrite, [&](const calc::AccountMonths& entry) {
         row.clear();
-        row.append(decimal(entry.lastMonth)).append(1, ',');
-        row.append(entry.phase == calc::AccountPhase::payment ? "payment," : "drawdown,");
-        row.append(calc::singleToText(entry.balance)).append(1, ',');
-        row.append(decimal(entry.months)).append(1, '\n');
+        calc::appendScheduleCsvRow(row, entry);
         out << row;
     });
     return true;
@@ -422,8 +422,10 @@ then read as their ASCII forms, every digit counts, and whole numbers wrap aroun
 --schedule  writes the month-by-month account of the one input line as CSV:
             month,phase,balance,months
             phase is payment or drawdown, balance the balance at the end of the month.
-            Where the calculation takes a run of months at once, one row covers the run:
-            months says how many months it covers, month is its last.
+            Every month has a row of its own (months is 1) wherever the whole account
+            covers at most 1200000 months (100000 years); beyond that, a run of months
+            the calculation takes at once has one row: months says how many months it
+            covers, month is its last, balance the balance at its end.
 
 What the policy returns. A horizon T is a month count from the first premium (payment
 years x 12 + months of payout after them, as the break-even time counts), a whole number

@@ -69,8 +69,10 @@ bool answerReturnsLines(std::istream& in, std::string_view inputName, std::ostre
 
 // The account of the one line in `in`, month by month, as CSV on `out`:
 //   month,phase,balance,months
-// with one row per month (months = 1) or per run of months the calculation takes at once
-// (months = its length, month = its last month, balance = the balance at its end). Returns
+// with one row per month (months = 1) wherever the account covers at most
+// calc::kScheduleEveryMonthLimit months, and beyond that one row per month or per run of
+// months the calculation takes at once (months = its length, month = its last month,
+// balance = the balance at its end): calc::runSchedule's entries. Returns
 // false, with a message on `err`, when `in` does not hold exactly one line of four fields.
 bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& out,
                    std::ostream& err, Rewrite rewrite);

@@ -210,6 +210,12 @@ TEST_F(CliFiles, SaysWhyAFileCannotBeRead) {
     }
 }
 
+// A month inside a run the calculation takes at once has its own row and its own balance.
+TEST(CliSchedule, MonthsInsideARunHaveTheirOwnRows) {
+    const Outcome r = run({"--schedule"}, "1000\t10\t24.93\t2.8\n");
+    EXPECT_NE(r.out.find("\n299,drawdown,6993.9,1\n300,drawdown,6985.29,1\n"), std::string::npos);
+}
+
 TEST(CliSchedule, MonthByMonth) {
     const Outcome r = run({"--schedule"}, "1000\t1\t75\t0\r\n");
     EXPECT_EQ(r.status, 0);
@@ -223,7 +229,8 @@ TEST(CliSchedule, MonthByMonth) {
 }
 
 // Rows must follow each other without gaps, in the right phase, up to the break-even time
-// of the batch answer; where the calculation skips months the rows stay few.
+// of the batch answer: a row for every month up to 1200000 months; beyond, where the
+// calculation skips months, the rows stay few.
 TEST(CliSchedule, RowsCoverEveryMonthOnce) {
     struct Case {
         const char* name;
@@ -233,6 +240,7 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
         std::size_t mostRows;
     };
     const Case cases[] = {
+        // Months 131 to 546 are one run of the calculation.
         {"defaults", "1000\t10\t24.93\t2.8\n", 755, 120, 755},
         {"more than a hundred years", "1000\t120\t24.93\t\n", 4813, 1440, 4813},
         // 25769804976 months in all; the balance is infinite after about 35000 of them.
@@ -264,6 +272,9 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
         }
         EXPECT_EQ(month, c.months);
         EXPECT_LE(count, c.mostRows);
+        if (c.months <= 1200000) {
+            EXPECT_EQ(count, static_cast<std::size_t>(c.months));
+        }
         // The last row's balance is the one that the batch answer reports.
         const std::string answer = run({}, c.line).out;
         EXPECT_EQ(answer.substr(answer.find('\t') + 1, lastBalance.size() + 1), lastBalance + "\t");

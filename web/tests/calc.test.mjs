@@ -12,7 +12,8 @@ import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-  loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, RATE_EVERY, RATE_NONE, RATE_THRESHOLD, SCHEDULE_CSV_HEADER,
+  CalcVersionError, CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, RATE_EVERY,
+  RATE_NONE, RATE_THRESHOLD,
 } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
@@ -46,6 +47,32 @@ describe('loading', () => {
   it('refuses a failed response and a source of another kind', async () => {
     await assert.rejects(loadCalc(new Response('missing', { status: 404 })), /404/);
     await assert.rejects(loadCalc({}), TypeError);
+  });
+
+  it('goes only with a module of the version it asks for; a module too old to say is refused', async () => {
+    const cmake = await readFile(new URL('../../CMakeLists.txt', import.meta.url), 'utf8');
+    const projectVersion = /project\(corvane_calc VERSION (\S+)/.exec(cmake)[1];
+    const wasm = await readFile(wasmUrl);
+    assert.equal((await loadCalc(wasm, { version: projectVersion })).version, projectVersion);
+    // A module without the export, as built before it had one: its name made another.
+    const unnamed = Buffer.from(wasm);
+    const at = unnamed.indexOf('corvane_version');
+    assert.ok(at > 0 && unnamed.indexOf('corvane_version', at + 1) < 0, 'the export\'s name, once');
+    unnamed[at + 'corvane_version'.length - 1] = 'X'.charCodeAt(0);
+    const rows = [
+      // name, module, version asked for, the module's version in the error
+      ['another version', wasm, '0.0.1', projectVersion],
+      ['a module too old to say', unnamed, projectVersion, null],
+    ];
+    for (const [name, module, version, moduleVersion] of rows) {
+      await assert.rejects(loadCalc(module, { version }), (error) => {
+        assert.ok(error instanceof CalcVersionError, name);
+        assert.deepEqual([error.moduleVersion, error.expected], [moduleVersion, version], name);
+        return true;
+      });
+    }
+    assert.equal((await loadCalc(unnamed, { version: null })).runBreakEven('1000', '10', '24.93', '2.8').breakEvenTime,
+                 '62年11月', 'no version asked for: any module');
   });
 
   it('needs no WASI of the host: its imports are the stubs calc.js gives', async () => {
@@ -116,7 +143,7 @@ describe('the schedule', () => {
     assert.equal(schedule.phase[11], PHASE_PAYMENT);
     assert.deepEqual(schedule.result, calc.runBreakEven('1000', '1', '75', '0'));
     const rows = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`);
-    assert.equal(calc.scheduleCsv(schedule), `${SCHEDULE_CSV_HEADER}${rows.join('')}13,drawdown,25,1\n`);
+    assert.equal(calc.scheduleCsv(schedule), `month,phase,balance,months\n${rows.join('')}13,drawdown,25,1\n`);
   });
 
   it('crosses in batches without a gap: every row starts where the one before ended', () => {
@@ -133,7 +160,15 @@ describe('the schedule', () => {
     assert.equal(calc.balanceText(schedule, 0), calc.singleTexts([schedule.balance[0]])[0]);
   });
 
-  it('takes runs of months as one row', () => {
+  it('has a row for every month up to 1,200,000 months, the months inside runs included', () => {
+    // The defaults: months 131 to 546 are one run of the calculation.
+    const schedule = calc.runSchedule('1000', '10', '24.93', '2.8');
+    assert.equal(schedule.length, 755);
+    assert.ok(schedule.months.every((m) => m === 1n));
+    assert.equal(calc.balanceText(schedule, 299), '6985.29');
+  });
+
+  it('takes runs of months as one row beyond 1,200,000 months', () => {
     const schedule = calc.runSchedule('0', '-658067457', '-24', '0');
     assert.ok(schedule.months.some((m) => m > 1n));
   });
@@ -208,6 +243,60 @@ describe('what the policy returns', () => {
   });
 });
 
+describe('the chart', () => {
+  // Each column against the schedule's every month: the months whose span on the axis
+  // meets the column, their least and greatest balance by phase.
+  function expectColumns(texts, width) {
+    const chart = calc.chartOfAccount(...texts, width);
+    const schedule = calc.runSchedule(...texts);
+    const total = schedule.length;
+    assert.equal(chart.totalMonths, total, `${texts}: the schedule's months`);
+    assert.equal(chart.length, total === 0 ? 0 : width);
+    for (let x = 0; x < chart.length; x++) {
+      const first = Math.max(1, Math.ceil((x * total) / width));
+      const last = Math.min(total, Math.floor(((x + 1) * total) / width) + 1);
+      const range = { payment: [NaN, NaN], drawdown: [NaN, NaN] };
+      for (let m = first; m <= last; m++) {
+        const value = schedule.balance[m - 1];
+        if (Number.isNaN(value)) continue;
+        const r = range[schedule.phase[m - 1] === PHASE_PAYMENT ? 'payment' : 'drawdown'];
+        if (!(value >= r[0])) r[0] = value;
+        if (!(value <= r[1])) r[1] = value;
+      }
+      const where = `${texts} on ${width} columns, column ${x} (months ${first} to ${last})`;
+      // Equal values (+0 and -0 alike), or both not a number.
+      const same = ([a, b], [c, d]) => (a === c || (a !== a && c !== c)) && (b === d || (b !== b && d !== d));
+      assert.ok(same([chart.paymentLeast[x], chart.paymentGreatest[x]], range.payment), `${where}: payment`);
+      assert.ok(same([chart.drawdownLeast[x], chart.drawdownGreatest[x]], range.drawdown), `${where}: drawdown`);
+      const phases = (first <= chart.paymentMonths ? CHART_PAYMENT : 0) | (last > chart.paymentMonths ? CHART_DRAWDOWN : 0);
+      assert.equal(chart.phases[x], phases, where);
+    }
+  }
+
+  it('holds in every column the least and greatest balance of its months, where the balance curves', () => {
+    const inputs = [
+      ['1000', '10', '24.93', '2.8'],       // a curve the calculation takes as one run
+      ['1000', '10', '24.93', '-2399'],     // a swing in every month
+      ['5000', '40', '100', '3.5'],         // saw-teeth of payment years
+      ['0', '-2000', '-1', '0.5'],          // growth to infinity
+      ['1000', '10', '1e39', '-2500'],      // an infinite payout, then NaNs
+      ['', '', '', ''],                     // no month
+    ];
+    for (const texts of inputs) {
+      for (const width of [1, 7, 360, 755, 1080]) expectColumns(texts, width);
+    }
+  });
+
+  it('tells the months of accounts beyond the schedule\'s limit', () => {
+    const chart = calc.chartOfAccount('1000', '2147483647', '24.93', '2.8', 1080);
+    assert.equal(chart.totalMonths, 12 * 2147483647 + 2);
+    assert.equal(chart.paymentMonths, 12 * 2147483647);
+    assert.equal(chart.lastBalance, Infinity);
+    assert.equal(chart.paymentGreatest[chart.length - 1], Infinity);
+    assert.ok(chart.paymentLeast[0] > 0 && chart.paymentLeast[0] < 1000, 'the first months are finite');
+  });
+});
+
 describe('memory', () => {
   it('stays the same size over many calls: nothing is kept from one call to the next', () => {
     const huge = `1${'0'.repeat(1_000_000)}`;
@@ -220,6 +309,7 @@ describe('memory', () => {
       try {
         calc.rateTable('1000', '10', '24.93', '2.8', () => { throw new Error('stop'); });
       } catch { /* thrown once the table is done */ }
+      calc.chartOfAccount('1000', '10', '24.93', '2.8', 16384);
       for (let i = 0; i < 2000; i++) {
         calc.runBreakEven(String(i), '10', '24.93', bytes(0x32, 0xFF, 0x00));
         calc.normalizeIntegerInput(`${i}元`);

@@ -6,7 +6,10 @@
 //      press of 开始计算 on a page just loaded;
 //   3. every kind of bench/drawdown_bench.cpp through calc.js in Chromium and in Node (the
 //      median of 5 runs each), the slowest named; and the longest task on the page's own
-//      thread while the slowest kind runs through the page (the worker).
+//      thread while the slowest kind runs through the page (the worker), and the time from
+//      its address to its figures, chart and summary;
+//   4. the schedule's CSV at its every-month limit (1,200,000 rows): the time to the download
+//      and the longest task on the page's thread meanwhile.
 //
 //   node web/tests/measure.js        (after scripts/build_web.sh; npm ci in web/)
 
@@ -43,8 +46,9 @@ const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 console.log('1. Sizes (raw, gzip -9, brotli 11):');
 for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStart(10)} ${kib(s.gzip).padStart(10)} ${kib(s.brotli).padStart(10)}`);
 // What the page itself asks for; the rest is fetched by the service worker on the first visit.
-const pageFiles = new Set(['index.html', 'style.css', 'app.js', 'input_rules.js', 'share_link.js', 'chart.js',
-    'chart_thin.js', 'worker.js', 'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
+const pageFiles = new Set(['index.html', 'style.css', 'support.js', 'app.js', 'input_rules.js', 'share_link.js',
+    'box_typing.js', 'box_rewrites.js', 'worker_client.js', 'update.js', 'chart.js', 'worker.js',
+    'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
 const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
 const pageOnly = sizes.filter((s) => pageFiles.has(s.name));
 console.log(`   the page's own requests: gzip ${kib(sum(pageOnly, 'gzip'))}, brotli ${kib(sum(pageOnly, 'brotli'))}`);
@@ -142,12 +146,45 @@ try {
             for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
         }).observe({ type: 'longtask' });
     });
-    await slowPage.evaluate((f) => { location.hash = f; }, fragment);
-    // The hundred-year notice, if it comes, is dismissed: the figures follow it.
+    await slowPage.evaluate((f) => {
+        performance.clearMarks();
+        performance.mark('corvane-asked');
+        location.hash = f;
+    }, fragment);
+    // The hundred-year notice, if it comes, is dismissed: the figures and the chart follow it.
     await slowPage.locator('html[data-computed="2"], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
+    const noticed = await slowPage.evaluate(() => performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime);
     if (await slowPage.locator('dialog[open]').count()) await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.locator('html[data-computed="2"]').waitFor({ state: 'attached', timeout: 60_000 });
-    console.log(`   that kind through the page: longest task on the page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+    const [drawn, summarised] = await slowPage.evaluate(() => {
+        const at = (name) => performance.getEntriesByName(name)[0].startTime - performance.getEntriesByName('corvane-asked')[0].startTime;
+        return [at('corvane-chart-drawn'), performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime];
+    });
+    console.log(`   that kind through the page, from the address: the figures (or the notice) ${noticed.toFixed(0)} ms, the chart drawn`);
+    console.log(`   ${drawn.toFixed(0)} ms (after the notice, if any), its summary ${summarised.toFixed(0)} ms; the longest task on the`);
+    console.log(`   page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+
+    // --- 4. The schedule's CSV at its every-month limit: 1,200,000 rows, made in the worker.
+    const csvPage = await browser.newPage();
+    await csvPage.goto(`${server.url}#premium=100000&years=100000&payout=0.5&rate=0.05`);
+    await csvPage.locator('html[data-computed], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
+    if (await csvPage.locator('dialog[open]').count()) await csvPage.getByRole('button', { name: '确定' }).click();
+    await csvPage.locator('html[data-computed]').waitFor({ state: 'attached', timeout: 60_000 });
+    await csvPage.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+    });
+    const asked = Date.now();
+    const [download] = await Promise.all([
+        csvPage.waitForEvent('download', { timeout: 120_000 }),
+        csvPage.getByRole('link', { name: '下载逐月明细（CSV）' }).click(),
+    ]);
+    const csvMs = Date.now() - asked;
+    const { size } = await stat(await download.path());
+    console.log(`4. The CSV of 1200000 rows (100000 years): ${csvMs} ms from the click to the download, ${(size / 2 ** 20).toFixed(1)} MiB;`);
+    console.log(`   longest task on the page's thread meanwhile ${await csvPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
 } finally {
     await browser.close();
     server.stop();

@@ -16,6 +16,10 @@ test('percent-decoding never fails: what is not an escape stands for itself', ()
         ['escaped percent stays one', '%2541', '%41'],
         ['plus is a plus', '1+1', '1+1'],
         ['raw non-ASCII next to escapes', '一%31', '一1'],
+        // A text is pasted as it is: a leading byte-order mark is part of it (the window
+        // reads no number in it), never taken as the encoding's mark and dropped.
+        ['a leading byte-order mark stays', '%EF%BB%BF1000', '\uFEFF1000'],
+        ['a byte-order mark inside stays', '1%EF%BB%BF0', '1\uFEFF0'],
     ];
     for (const [name, text, expected] of rows) assert.equal(decodeLenient(text), expected, name);
 });
@@ -54,11 +58,25 @@ test('a fragment gives back the texts it was made of', () => {
         { premium: '1000', years: '10', payout: '24.93', rate: '2.8' },
         { premium: '-2147483648', years: '', payout: '1.#INF', rate: '-1.#IND' },
         { premium: '1e+008', years: '&=#%', payout: '年 月\n', rate: '😀' },
+        { premium: '\uFEFF1000', years: '\uFEFF', payout: '', rate: '2.8' },
     ];
     for (const texts of rows) {
         const fragment = shareFragment(texts);
         assert.match(fragment, /^#[A-Za-z0-9=&%._~!*'()-]*$/, 'only address-safe characters');
         assert.deepEqual(parseShareFragment(fragment), texts);
     }
-    assert.equal(parseShareFragment(shareFragment({ premium: 'a\uD800b' })).premium, 'a\uFFFDb');
+});
+
+test('a lone surrogate, which no address can carry, comes back as U+FFFD; pairs as they are', () => {
+    const rows = [
+        // text, what the link gives back
+        ['a\uD800b', 'a\uFFFDb'],
+        ['\uDC00a\uD800', '\uFFFDa\uFFFD'],
+        ['\uDC00\uD800', '\uFFFD\uFFFD'], // the wrong order is no pair
+        ['\uD800\uD83D\uDE00\uDE00', '\uFFFD😀\uFFFD'],
+        ['😀😀', '😀😀'],
+    ];
+    for (const [text, expected] of rows) {
+        assert.equal(parseShareFragment(shareFragment({ premium: text })).premium, expected, JSON.stringify(text));
+    }
 });

@@ -58,7 +58,7 @@ struct ScheduleBatch {
     std::int64_t lastMonth[kBatchRows];
     std::int64_t months[kBatchRows];
     float balance[kBatchRows];
-    std::uint8_t phase[kBatchRows];  // 0: payment, 1: drawdown
+    std::uint8_t phase[kBatchRows];  // calc::AccountPhase's codes
 };
 ScheduleBatch batch;
 
@@ -68,6 +68,10 @@ ScheduleBatch batch;
 extern "C" __attribute__((import_module("corvane"), import_name("schedule_rows"))) void
 scheduleRows(const std::int64_t* lastMonth, const std::int64_t* months, const float* balance,
              const std::uint8_t* phase, std::size_t count);
+
+// The project version the module was built from, which calc.js checks against its own, so
+// that a stale copy of either file is refused rather than paired.
+CORVANE_EXPORT("corvane_version") std::uint8_t* corvaneVersion() { return block(CORVANE_VERSION); }
 
 // Provided by the JavaScript side: takes one row of a table as its line of text, as soon as it
 // is found, so that a page can show the rows as they come.
@@ -102,8 +106,9 @@ std::uint8_t* corvaneRunBreakEven(const char* premium, std::size_t premiumSize, 
                                           view(payout, payoutSize), view(rate, rateSize)));
 }
 
-// runBreakEven with its account month by month: the rows go to corvane.schedule_rows in
-// batches, in order; the results come back as from corvane_run_break_even.
+// runSchedule: the account month by month (every month up to the schedule's limit), the
+// rows to corvane.schedule_rows in batches, in order; the results come back as from
+// corvane_run_break_even.
 CORVANE_EXPORT("corvane_run_schedule")
 std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, const char* years,
                                  std::size_t yearsSize, const char* payout, std::size_t payoutSize,
@@ -115,18 +120,55 @@ std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, c
         rows = 0;
     };
     const calc::BreakEvenResult result =
-        calc::runBreakEven(view(premium, premiumSize), view(years, yearsSize),
-                           view(payout, payoutSize), view(rate, rateSize),
-                           [&](const calc::AccountMonths& entry) {
-                               batch.lastMonth[rows] = entry.lastMonth;
-                               batch.months[rows] = entry.months;
-                               batch.balance[rows] = entry.balance;
-                               batch.phase[rows] =
-                                   entry.phase == calc::AccountPhase::payment ? 0 : 1;
-                               if (++rows == kBatchRows) flush();
-                           });
+        calc::runSchedule(view(premium, premiumSize), view(years, yearsSize),
+                          view(payout, payoutSize), view(rate, rateSize),
+                          [&](const calc::AccountMonths& entry) {
+                              batch.lastMonth[rows] = entry.lastMonth;
+                              batch.months[rows] = entry.months;
+                              batch.balance[rows] = entry.balance;
+                              batch.phase[rows] = static_cast<std::uint8_t>(entry.phase);
+                              if (++rows == kBatchRows) flush();
+                          });
     flush();
     return resultBlock(result);
+}
+
+// The chart's columns (calc::chartOfAccount) as one block: a header, then the columns' ranges
+// as four arrays of Singles, then each column's phases as bits (1: a payment month shown,
+// 2: a drawdown month). Null when the module's memory cannot grow enough.
+struct ChartHeader {
+    std::int64_t totalMonths;
+    std::int64_t paymentMonths;
+    float lastBalance;
+    std::uint32_t columns;
+};
+static_assert(sizeof(ChartHeader) == 24);
+
+CORVANE_EXPORT("corvane_chart_of_account")
+std::uint8_t* corvaneChartOfAccount(const char* premium, std::size_t premiumSize, const char* years,
+                                    std::size_t yearsSize, const char* payout,
+                                    std::size_t payoutSize, const char* rate, std::size_t rateSize,
+                                    int columns) {
+    const calc::AccountChart chart =
+        calc::chartOfAccount(view(premium, premiumSize), view(years, yearsSize),
+                             view(payout, payoutSize), view(rate, rateSize), columns);
+    const std::size_t n = chart.columns.size();
+    auto* result = static_cast<std::uint8_t*>(std::malloc(sizeof(ChartHeader) + 17 * n));
+    if (!result) return nullptr;
+    const ChartHeader header{chart.totalMonths, chart.paymentMonths, chart.lastBalance,
+                             static_cast<std::uint32_t>(n)};
+    std::memcpy(result, &header, sizeof header);
+    auto* ranges = reinterpret_cast<float*>(result + sizeof header);
+    auto* phases = result + sizeof header + 16 * n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const calc::ChartColumn& c = chart.columns[i];
+        ranges[i] = c.payment.least;
+        ranges[n + i] = c.payment.greatest;
+        ranges[2 * n + i] = c.drawdown.least;
+        ranges[3 * n + i] = c.drawdown.greatest;
+        phases[i] = static_cast<std::uint8_t>((c.hasPayment ? 1 : 0) | (c.hasDrawdown ? 2 : 0));
+    }
+    return result;
 }
 
 CORVANE_EXPORT("corvane_normalize_integer_input")
@@ -137,6 +179,28 @@ std::uint8_t* corvaneNormalizeIntegerInput(const char* text, std::size_t size) {
 CORVANE_EXPORT("corvane_normalize_real_input")
 std::uint8_t* corvaneNormalizeRealInput(const char* text, std::size_t size) {
     return block(calc::normalizeRealInput(view(text, size)));
+}
+
+// The schedule's CSV header (calc::kScheduleCsvHeader).
+CORVANE_EXPORT("corvane_schedule_csv_header")
+std::uint8_t* corvaneScheduleCsvHeader() { return block(calc::kScheduleCsvHeader); }
+
+// The schedule's CSV rows (calc::appendScheduleCsvRow) of `count` rows given as columns, the
+// phases as calc::AccountPhase's codes.
+CORVANE_EXPORT("corvane_schedule_csv_rows")
+std::uint8_t* corvaneScheduleCsvRows(const std::int64_t* lastMonth, const std::int64_t* months,
+                                     const float* balance, const std::uint8_t* phase,
+                                     std::size_t count) {
+    std::string text;
+    text.reserve(count * 24);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto rowPhase = phase[i] == static_cast<std::uint8_t>(calc::AccountPhase::payment)
+                                  ? calc::AccountPhase::payment
+                                  : calc::AccountPhase::drawdown;
+        calc::appendScheduleCsvRow(text, calc::AccountMonths{lastMonth[i], months[i], rowPhase,
+                                                             balance[i]});
+    }
+    return block(text);
 }
 
 // The Single texts of `count` values, each followed by a LF.

@@ -149,10 +149,11 @@ std::string resultLine(const BreakEvenResult& result);
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate);
 
-// The account month by month, as the calculation runs it.
-enum class AccountPhase {
-    payment,   // a payment year's month: the premium paid in at its start, then the month
-    drawdown,  // a month after the payment years, while the balance is above the payout
+// The account month by month, as the calculation runs it. The values are the phase's code
+// where a schedule crosses as numbers (the WebAssembly module's schedule columns).
+enum class AccountPhase : std::uint8_t {
+    payment = 0,   // a payment year's month: the premium paid in at its start, then the month
+    drawdown = 1,  // a month after the payment years, while the balance is above the payout
 };
 
 // One or more months of the account. Months count from 1, the first month of the first
@@ -176,6 +177,88 @@ struct AccountMonths {
 BreakEvenResult runBreakEven(std::string_view premium, std::string_view years,
                              std::string_view payout, std::string_view rate,
                              const std::function<void(const AccountMonths&)>& observer);
+
+// ---------------------------------------------------------------------------------------
+// The account month by month, for a schedule and a chart.
+// ---------------------------------------------------------------------------------------
+
+// Up to this many months a schedule tells every month on its own: 1,200,000 months, a
+// hundred thousand years, which every input with fewer than 100,000 payment years stays
+// within (or a drawdown just as long). Beyond it, a file of a row per month would pass
+// tens of megabytes, and the calculation's runs are told as they are taken.
+inline constexpr std::int64_t kScheduleEveryMonthLimit = 1200000;
+
+// runBreakEven with the account month by month, as a schedule: the observer overload's
+// entries, except that where they cover kScheduleEveryMonthLimit months or fewer in all,
+// every entry covers one month (months = 1), with that month's exact balance, runs taken at
+// once included. Beyond the limit the entries are the observer overload's. The same results
+// as runBreakEven. The observer is called while the library's floating-point mode is in
+// force.
+//   ("1000", "10", "24.93", "2.8") -> 755 entries {1, 1, payment, 1000 × f − 24.93}, ...,
+//                                     {300, 1, drawdown, 6985.29...}, ..., {755, 1, drawdown,
+//                                     2.99671...}
+//   ("1000", "1", "75", "0")       -> {1, 1, payment, 925}, ..., {13, 1, drawdown, 25}
+//   ("0", "100001", "0", "0")      -> 1200012 months: the observer overload's few dozen
+//                                     entries, the last {1200012, 1198800, payment, 0}
+BreakEvenResult runSchedule(std::string_view premium, std::string_view years,
+                            std::string_view payout, std::string_view rate,
+                            const std::function<void(const AccountMonths&)>& observer);
+
+// The schedule as CSV, as the command-line program writes it and the page downloads it: the
+// header, then a row for each entry: its last month, its phase ("payment" or "drawdown"),
+// its balance by the Single rule and how many months it covers.
+inline constexpr std::string_view kScheduleCsvHeader = "month,phase,balance,months\n";
+
+// Appends the row of `entry`, with its LF, to `csv`.
+//   {13, 1, drawdown, 25.0f} -> "13,drawdown,25,1\n"
+//   {25769804976, 25769769505, drawdown, +inf} -> "25769804976,drawdown,1.#INF,25769769505\n"
+void appendScheduleCsvRow(std::string& csv, const AccountMonths& entry);
+
+// The least and the greatest balance of some months.
+struct BalanceRange {
+    float least;
+    float greatest;
+};
+
+// One pixel column of a chart of the account: the balances of the months it shows, by phase.
+// A phase's range holds NaNs where the column shows no month of that phase with a balance
+// that is a number.
+struct ChartColumn {
+    BalanceRange payment;
+    BalanceRange drawdown;
+    bool hasPayment;   // the column shows a month of the payment years
+    bool hasDrawdown;  // ... of the drawdown
+};
+
+// The account drawn on an axis of `columns` pixel columns (1 to kMostChartColumns; fewer or
+// more are taken as the nearest of them).
+inline constexpr int kMostChartColumns = 16384;
+
+struct AccountChart {
+    std::int64_t totalMonths = 0;      // the schedule's last month: the axis runs from 0 to it
+    std::int64_t paymentMonths = 0;    // months 1 to paymentMonths are payment months
+    float lastBalance = 0.0f;          // the balance at the end of totalMonths
+    std::vector<ChartColumn> columns;  // empty when the account has no month
+};
+
+// The chart of the account that runSchedule tells, on `columns` pixel columns. Month m
+// (1 <= m <= totalMonths) spans [(m - 1) w / totalMonths, m w / totalMonths] of an axis w
+// columns wide, and column x, [x, x + 1], shows every month whose span meets it, the
+// months on either side of a boundary included; so neighbouring columns share the month
+// that crosses (or touches) their boundary, and a curve drawn from the ranges is unbroken.
+// Each column's ranges are the least and the greatest balance, exactly, of all its months of
+// that phase, however many months that is: a month maps the balance monotonically, so
+// within the payment years each month of the year moves one way from year to year, and in
+// the drawdown each month (or, for a negative factor, every other month) does; the extremes
+// of a stretch of months are then among its first and its last twelve months (two in the
+// drawdown), which are stepped exactly, and the months between them are taken at once.
+// Balances that are not numbers take no part in the ranges. Takes about as long as two runs
+// of the calculation, and a little more for each column.
+//   ("1000", "10", "24.93", "2.8"), 755 -> totalMonths 755, paymentMonths 120, column 299
+//       shows months 299 to 301; its drawdown range holds month 300's 6985.29...
+//   ("", "", "", ""), 300 -> totalMonths 0, no columns
+AccountChart chartOfAccount(std::string_view premium, std::string_view years,
+                            std::string_view payout, std::string_view rate, int columns);
 
 // ---------------------------------------------------------------------------------------
 // What the policy returns: the deposit rate at which it breaks even by a given month, and

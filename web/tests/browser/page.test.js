@@ -31,16 +31,19 @@ after(async () => {
     server?.stop();
 });
 
-// A new page in a context of its own; errors on the page fail the test that opened it.
-async function openPage(t, options = {}, address = server.url) {
+// A new page in a context of its own; errors on the page fail the test that opened it, but
+// those that `allowErrors` matches. `prepare(context)` runs before the page opens (routes,
+// scripts that run before the page's own).
+async function openPage(t, options = {}, address = server.url, { allowErrors = null, prepare = null } = {}) {
     const context = await browser.newContext({ viewport: { width: 1024, height: 900 }, ...options });
     t.after(() => context.close());
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await prepare?.(context);
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    t.after(() => assert.deepEqual(errors, [], 'no error on the page'));
+    t.after(() => assert.deepEqual(errors.filter((error) => !allowErrors?.test(error)), [], 'no error on the page'));
     await page.goto(address);
     return page;
 }
@@ -55,6 +58,11 @@ async function until(page, predicate, arg, timeout = 15_000) {
         if (Date.now() > end) throw new Error(`timed out waiting for ${predicate} (${JSON.stringify(arg)})`);
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
+}
+
+// The version the built site says it is.
+async function siteVersion() {
+    return /kVersion = '([^']+)'/.exec(await readFile(path.join(kSite, 'sw.js'), 'utf8'))[1];
 }
 
 const box = (page, label) => page.getByRole('textbox', { name: label, exact: true });
@@ -212,6 +220,24 @@ test('the hundred-year notice: a modal dialog, the results after it, the focus b
     assert.equal(await page.evaluate(() => document.activeElement.textContent), '开始计算', 'focus back');
 });
 
+test('a resize while the notice is open: the chart is drawn for the new width once it closes', async (t) => {
+    const page = await openPage(t, { viewport: { width: 1024, height: 900 } });
+    await compute(page);
+    await fillBoxes(page, ['1000', '10', '0', '2.8']);
+    await page.getByRole('button', { name: '开始计算' }).click();
+    await page.getByRole('dialog').waitFor();
+    await page.setViewportSize({ width: 500, height: 900 });
+    await page.waitForTimeout(300); // the resize is seen, and the shown chart drawn again
+    await page.keyboard.press('Escape');
+    await until(page, () => document.getElementById('编辑框5').value === '100年');
+    const plotWidth = () => {
+        const canvas = document.getElementById('chart');
+        return String(Math.round((canvas.clientWidth - 64 - 12) * (window.devicePixelRatio || 1)));
+    };
+    await until(page, (width) => document.getElementById('chart').dataset.columns === width, await page.evaluate(plotWidth));
+    assert.match(await page.locator('#chart-summary').textContent(), /领取 1080 个月/);
+});
+
 test('the address is the share link: replaced, not added, and it reopens the calculation', async (t) => {
     const page = await openPage(t);
     await fillBoxes(page, ['2000', '20', '100', '3.5']);
@@ -293,11 +319,15 @@ test('a hostile address is only text: never run, never shown as markup', async (
     assert.deepEqual(await results(page), { total: '0', balance: '0', time: '0年' });
 });
 
-test('after one visit the page loads and computes with the network off', async (t) => {
-    const page = await openPage(t);
+test('after one visit the page loads and computes with the network off; the site\'s other addresses stay its own', async (t) => {
+    const page = await openPage(t, {}, server.url, { allowErrors: /status of 404/ });
     await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
+    // The test's site is at the top of its server: another address there is not the page.
+    const elsewhere = await page.goto(`${server.url}elsewhere/`);
+    assert.equal(elsewhere.status(), 404);
+    assert.equal(await page.getByRole('button', { name: '开始计算' }).count(), 0);
     await page.context().setOffline(true);
-    await page.reload();
+    await page.goto(`${server.url}index.html?from=home`);
     await box(page, kPayout).fill('50');
     await compute(page);
     assert.deepEqual(await results(page), { total: '11400', balance: '21.9709', time: '19年' });
@@ -317,6 +347,7 @@ test('a new version replaces the cached one at the next visit, and says so', asy
     }
     const page = await openPage(t);
     await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
+    await compute(page);
     server.stop();
     server = await serve(next, port);
     t.after(async () => {
@@ -326,6 +357,122 @@ test('a new version replaces the cached one at the next visit, and says so', asy
     await page.reload();
     await until(page, () => document.getElementById('update').textContent.includes('已更新到新版本'), null, 20_000);
     assert.match(await page.getByText(/^版本 /).textContent(), /-next.*已更新到新版本 \S+-next/);
+    // The boxes held what was computed: the new version computes them again.
+    await until(page, () => document.getElementById('编辑框5').value);
+    assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' });
+});
+
+test('a new version taking over while the page is in use keeps what was typed', async (t) => {
+    const port = new URL(server.url).port;
+    const next = await mkdtemp(path.join(tmpdir(), 'corvane-site-'));
+    t.after(() => rm(next, { recursive: true, force: true }));
+    await cp(kSite, next, { recursive: true });
+    const version = /kVersion = '([^']+)'/.exec(await readFile(path.join(next, 'sw.js'), 'utf8'))[1];
+    for (const file of ['index.html', 'sw.js']) {
+        const text = await readFile(path.join(next, file), 'utf8');
+        await writeFile(path.join(next, file), text.replaceAll(version, `${version}-next`));
+    }
+    const page = await openPage(t);
+    await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
+    await page.reload(); // a visit of a page the service worker already keeps
+    await compute(page);
+    // Typed after the last calculation: one box left (so rewritten), one still being typed in.
+    await paste(page, box(page, kRate), '3.50');
+    const premium = box(page, kPremium);
+    await premium.click();
+    await premium.press('End');
+    await premium.pressSequentially('7');
+    server.stop();
+    server = await serve(next, port);
+    t.after(async () => {
+        server.stop();
+        server = await serve(kSite, port);
+    });
+    // The browser looks for a new version now, as it does at a visit.
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update())).catch(() => {});
+    await until(page, () => document.getElementById('update').textContent.includes('已更新到新版本'), null, 20_000);
+    assert.match(await page.getByText(/^版本 /).textContent(), /-next/);
+    assert.deepEqual(
+        await Promise.all([kPremium, kYears, kPayout, kRate].map((label) => box(page, label).inputValue())),
+        ['10007', '10', '24.93', '3.5'],
+    );
+    assert.equal(await page.evaluate(() => document.activeElement.id), '编辑框1', 'the focus where it was');
+});
+
+test('a calculation module that cannot work says so in Chinese, and every call then fails instead of waiting', async (t) => {
+    const version = await siteVersion();
+    const rows = [
+        // name, file, what is served instead, the status line after 开始计算
+        ['the worker does not load', 'worker.js', () => ({ status: 404 }), /^无法计算：计算模块未能载入，请重新载入页面。$/],
+        ['the WebAssembly module does not load', 'corvane_calc.wasm', () => ({ status: 404 }), /^无法计算：计算模块未能载入，请重新载入页面。$/],
+        ['calc.js of another version than the module', 'calc.js', (text) => ({ body: text.replaceAll(`'${version}'`, "'0.0.1-stale'") }), /^无法计算：计算模块的文件版本不一致，请重新载入页面。$/],
+    ];
+    for (const [name, file, serve, expected] of rows) {
+        const prepare = (context) =>
+            context.route(`**/${file}`, async (route) => {
+                const served = serve(await (await route.fetch()).text());
+                await route.fulfill({ contentType: 'text/javascript', ...served });
+            });
+        const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
+        const status = page.locator('#status');
+        await page.getByRole('button', { name: '开始计算' }).click();
+        await until(page, (pattern) => new RegExp(pattern).test(document.getElementById('status').textContent), expected.source);
+        assert.doesNotMatch(await status.textContent(), /[A-Za-z]/, `${name}: no technical detail in the status line`);
+        assert.deepEqual(await results(page), { total: '', balance: '', time: '' }, name);
+    }
+});
+
+test('blocked storage and service workers (private modes) leave the page computing', async (t) => {
+    const rows = [
+        ['sessionStorage and navigator.serviceWorker throw', () => {
+            const refuse = () => {
+                throw new DOMException('The operation is insecure.', 'SecurityError');
+            };
+            Object.defineProperty(window, 'sessionStorage', { get: refuse });
+            Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: refuse });
+        }],
+        ['storage calls and the registration throw', () => {
+            const refuse = () => {
+                throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+            };
+            Storage.prototype.getItem = refuse;
+            Storage.prototype.setItem = refuse;
+            ServiceWorkerContainer.prototype.register = refuse;
+        }],
+    ];
+    for (const [name, script] of rows) {
+        const page = await openPage(t, {}, server.url, { prepare: (context) => context.addInitScript(script) });
+        await compute(page);
+        assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' }, name);
+    }
+});
+
+test('a browser that cannot run the page says so instead of showing dead controls', async (t) => {
+    const rows = [
+        // name, how the browser is made to lack it
+        ['no WebAssembly', { script: () => delete globalThis.WebAssembly }],
+        ['no <dialog>', { script: () => delete globalThis.HTMLDialogElement }],
+        ['no module workers', {
+            script: () => {
+                const Native = globalThis.Worker;
+                globalThis.Worker = function Worker(url) {
+                    return new Native(url); // a worker of the old kind: its options are never read
+                };
+            },
+        }],
+        ['a module of the page refused (older syntax only)', { route: 'share_link.js' }],
+    ];
+    for (const [name, { script, route }] of rows) {
+        const prepare = async (context) => {
+            if (script) await context.addInitScript(script);
+            if (route) await context.route(`**/${route}`, (request) => request.fulfill({ contentType: 'text/javascript', body: 'export const = ;' }));
+        };
+        const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
+        const sentence = page.getByRole('alert').filter({ hasText: '此浏览器无法运行本计算器' });
+        await sentence.waitFor({ timeout: 5_000 }).catch(() => assert.fail(`${name}: the sentence is not shown`));
+        assert.equal(await page.getByRole('button', { name: '开始计算' }).isVisible(), false, `${name}: no dead button`);
+        assert.equal(await page.getByRole('textbox', { name: kPremium, exact: true }).isVisible(), false, `${name}: no dead box`);
+    }
 });
 
 test('phone and desktop, light and dark: no sideways scrolling, screenshots, no axe violation', async (t) => {

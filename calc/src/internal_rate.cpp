@@ -125,6 +125,9 @@ MonthlyRate internalMonthlyRate(const CashFlows& f, double guess) {
     a.point.y *= flip;
     End b = at(doubleKey(1.0));
     if (a.sign == 0 || b.sign == 0 || a.sign == b.sign) return {};
+    // Cash flows that balance exactly (the payouts add up to the premiums) have the rate 0,
+    // which the search would only come near: the present value there is exact.
+    if (at(0).sign == 0) return {true, 0.0};
     ThresholdGuesses guesses(doubleKey, kFirstStride);
     if (guess > -1.0 && guess < 1.0) guesses.seed(doubleKey(guess), 0.0);
     while (b.point.key - a.point.key > 1) {

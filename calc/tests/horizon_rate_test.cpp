@@ -289,6 +289,13 @@ TEST(InternalRate, NoRateLongHorizonsAndTheBreakEvenRateAbove) {
         calc::internalRateOfReturn("1", "2147483647", "0.001", std::int64_t{1} << 40);
     EXPECT_TRUE(far.found);
     EXPECT_GT(far.monthly, -1.0);
+    // Payouts that add up to the premiums exactly: the rate 0 itself, whatever the first guess.
+    calc::horizonTable("12000", "5", "200", std::nullopt, [](const calc::HorizonRow& row) {
+        if (row.horizon.months == 300) {
+            EXPECT_TRUE(row.irr.found);
+            EXPECT_EQ(row.irr.monthly, 0.0);
+        }
+    });
     for (const std::int64_t horizon : {480, 600, 720, 840}) {
         const calc::HorizonRate rate = calc::rateForHorizon("1000", "10", "24.93", horizon);
         const calc::InternalRate irr = calc::internalRateOfReturn("1000", "10", "24.93", horizon);

@@ -41,6 +41,9 @@ WEB_TEST_PACKAGES+=(firefox-esr webkit2gtk-driver gir1.2-webkit2-4.1 python3-gi 
     wpewebkit-driver libwpewebkit-1.1-0)
 # Only for the fuzz campaign (scripts/fuzz_campaign.sh): Clang and its libFuzzer.
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+# Only for remaking the table of a spreadsheet's IRR in calc/tests/horizon_rate_test.cpp
+# (calc/tests/make_irr_table.py runs LibreOffice Calc headless); the tests use the table.
+SPREADSHEET_PACKAGES=(libreoffice-calc-nogui python3)
 
 corvane_sudo=()
 [ "$(id -u)" -ne 0 ] && corvane_sudo=(sudo)

@@ -10,6 +10,9 @@
 //   //      checkEquation: '755*24.93+2.99671=18825.14710283', noticeDue: false }
 //   calc.normalizeIntegerInput('007');        // -> '7'
 //   calc.normalizeRealInput('24.931234');     // -> '24.9312'
+//   calc.rateForHorizon('1000', '10', '24.93', 600).rate;   // -> '2.1994395'
+//   calc.horizonTable('1000', '10', '24.93', { age: '30' }, (row) => show(row));
+//   calc.rateTable('1000', '10', '24.93', '2.8', (row) => show(row));
 //
 // Texts go in as strings (sent as UTF-8; a lone surrogate becomes U+FFFD, as TextEncoder
 // does) or as Uint8Array bytes, which cross unchanged, invalid UTF-8 and NULs included.
@@ -114,9 +117,18 @@ export class CalcVersionError extends Error {
   }
 }
 
+// The kinds of a horizon's rate, as calc::HorizonRate::Kind: the first field of its line is
+// the rate's text, or one of these words.
+export const RATE_THRESHOLD = 'threshold';
+export const RATE_EVERY = 'everyRate';
+export const RATE_NONE = 'noRate';
+const kindOfRateField = { none: RATE_NONE, all: RATE_EVERY };
+
 class Calc {
   #exports;
   #rows = null;  // the schedule being received
+  #onTableRow = null;  // takes each line of the table being received
+  #tableError = null;  // what the caller's row handler threw, thrown once the table is done
 
   constructor(exports) {
     this.#exports = exports;
@@ -263,6 +275,80 @@ class Calc {
     return csv;
   }
 
+  // What the policy returns by a horizon: the rate at which the calculation on the first three
+  // box texts breaks even within `months` months from the first premium (a whole Number or
+  // BigInt; beyond +-2^40 all alike), with the internal rate of return of the same cash
+  // flows; `inflation` (a text, read as the rate box is) adds them in real terms. The fields
+  // of calc::horizonRateLine, a line of `corvane-calc-cli --rate-for`:
+  //   -> { kind: RATE_THRESHOLD | RATE_EVERY | RATE_NONE, rate: '2.1994395' (or 'none',
+  //        'all'), ratePercent: '2.20%', effectivePercent, realPercent, breakEvenTime: '50年',
+  //        irr: '2.193790548414' (or 'none'), irrPercent, irrEffectivePercent,
+  //        irrRealPercent, line }   (fields that do not apply are '')
+  rateForHorizon(premium, years, payout, months, inflation = '') {
+    const horizon = monthCount(months);
+    return this.#withTexts([premium, years, payout, inflation], ([p, pn, y, yn, q, qn, i, iN]) =>
+      horizonRateOf(this.#takeText(
+        this.#exports.corvane_rate_for_horizon(p, pn, y, yn, q, qn, horizon, i, iN))));
+  }
+
+  // The table of horizons (5 to 60 years of payout after the payment years, and `horizon`, a
+  // month count from the first premium, where given), each row handed to `onRow` as soon as
+  // it is found, then all of them returned. `age` (the age at the first premium) and
+  // `inflation` are texts, read as the premium and the rate boxes are. The fields of
+  // calc::horizonRowLine, a line of `corvane-calc-cli --horizon-table`:
+  //   -> [{ months: 600, payoutYears: '40年', age: '80岁' (or ''), typed: false,
+  //         ...as rateForHorizon }, ...]
+  horizonTable(premium, years, payout, { horizon, age = '', inflation = '' } = {}, onRow) {
+    const typed = horizon === undefined || horizon === null ? null : monthCount(horizon);
+    return this.#receiveTable(horizonRowOf, onRow, () =>
+      this.#withTexts([premium, years, payout, age, inflation], ([p, pn, y, yn, q, qn, a, an, i, iN]) =>
+        this.#exports.corvane_horizon_table(p, pn, y, yn, q, qn, typed === null ? 0 : 1, typed ?? 0,
+                                            a, an, i, iN)));
+  }
+
+  // The table of rates (1 % to 4 % in steps of 0.25 %, and the Single that `rate`, the rate
+  // box's text, reads as), each row what runBreakEven gives for it, handed to `onRow` as soon
+  // as it is computed, then all of them returned. A line of `corvane-calc-cli --rate-table`:
+  //   -> [{ rate: '1.25', typed: false, result: {...as runBreakEven}, line }, ...]
+  rateTable(premium, years, payout, rate, onRow) {
+    return this.#receiveTable(rateRowOf, onRow, () =>
+      this.#withTexts([premium, years, payout, rate], (args) =>
+        this.#exports.corvane_rate_table(...args)));
+  }
+
+  // Called by the module with each row of a table, as its line of text.
+  receiveTableRow(linePtr, size) {
+    if (!this.#onTableRow || this.#tableError) return;
+    const line = decoder.decode(new Uint8Array(this.#exports.memory.buffer, linePtr, size));
+    try {
+      this.#onTableRow(line);
+    } catch (error) {
+      this.#tableError = { error };
+    }
+  }
+
+  // Runs `body`, which has the module send a table's lines; each is parsed with `parse`,
+  // handed to `onRow` and kept. What `onRow` throws ends the handing on; it is thrown once
+  // the module is done, so that the module always finishes its call.
+  #receiveTable(parse, onRow, body) {
+    const rows = [];
+    this.#onTableRow = (line) => {
+      const row = parse(line);
+      rows.push(row);
+      onRow?.(row);
+    };
+    this.#tableError = null;
+    try {
+      body();
+    } finally {
+      this.#onTableRow = null;
+    }
+    const failure = this.#tableError;
+    this.#tableError = null;
+    if (failure) throw failure.error;
+    return rows;
+  }
+
   // The project version the module was built from: '1.0.0'; null for a module too old to say.
   get version() {
     const version = this.#exports.corvane_version;
@@ -325,6 +411,35 @@ class Calc {
   }
 }
 
+// A month count for the module, which takes it as a Double: a whole Number or a BigInt.
+function monthCount(months) {
+  const value = typeof months === 'bigint' ? Number(months) : months;
+  if (!Number.isInteger(value)) throw new RangeError(`a month count must be a whole number, not ${months}`);
+  return value;
+}
+
+function horizonRateFields(fields, line) {
+  const [rate, ratePercent, effectivePercent, realPercent, breakEvenTime, irr, irrPercent,
+         irrEffectivePercent, irrRealPercent] = fields;
+  return { kind: kindOfRateField[rate] ?? RATE_THRESHOLD, rate, ratePercent, effectivePercent,
+           realPercent, breakEvenTime, irr, irrPercent, irrEffectivePercent, irrRealPercent, line };
+}
+
+function horizonRateOf(line) {
+  return horizonRateFields(line.split('\t'), line);
+}
+
+function horizonRowOf(line) {
+  const [months, payoutYears, age, typed, ...rest] = line.split('\t');
+  return { months: Number(months), payoutYears, age, typed: typed === '1',
+           ...horizonRateFields(rest, line) };
+}
+
+function rateRowOf(line) {
+  const [rate, typed, ...result] = line.split('\t');
+  return { rate, typed: typed === '1', result: resultOf(result.join('\t')), line };
+}
+
 function resultOf(text) {
   const [totalReceived, balance, breakEvenTime, checkEquation, notice] = text.split('\t');
   return { totalReceived, balance, breakEvenTime, checkEquation, noticeDue: notice === '1' };
@@ -365,6 +480,7 @@ export async function loadCalc(source = new URL('corvane_calc.wasm', import.meta
     wasi_snapshot_preview1: wasiStubs(() => exports.memory),
     corvane: {
       schedule_rows: (...args) => calc.receiveRows(...args),
+      table_row: (...args) => calc.receiveTableRow(...args),
     },
   };
   const instance = await instantiate(source, imports);

@@ -6,6 +6,7 @@
 #include <calc/calc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -44,14 +45,34 @@ std::int64_t drawdownHorizon(std::int32_t years) {
     return static_cast<std::int64_t>(horizon);
 }
 
+std::int64_t monthCount(std::int32_t years, std::int64_t drawdownMonths) {
+    constexpr double kMonthsPerYear = 12.0;
+    const double months = (Extended((Extended(years) * Extended(kMonthsPerYear)).toDouble()) +
+                           Extended(drawdownMonths))
+                              .toDouble();
+    return static_cast<std::int64_t>(months);
+}
+
+std::string timeText(std::int64_t months) {
+    // Whole years of 12 months and the months left over; a negative count stays as months.
+    const std::int64_t wholeYears = months >= 12 ? months / 12 : 0;
+    const std::int64_t restMonths = months >= 12 ? months % 12 : months;
+    char digits[24];
+    std::string text(digits, std::to_chars(digits, digits + sizeof digits, wholeYears).ptr);
+    text += "年";
+    if (restMonths != 0) {
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, restMonths).ptr);
+        text += "月";
+    }
+    return text;
+}
+
 }  // namespace detail
 
 namespace {
 
 using detail::Extended;
 using detail::Inputs;
-
-constexpr double kMonthsPerYear = 12.0;
 
 // Single( Double(a op b) ): round to Extended, store as Double, then as Single.
 float toSingle(Extended value) { return static_cast<float>(value.toDouble()); }
@@ -87,15 +108,6 @@ detail::Drawdown runDrawdown(float balance, std::int64_t horizonMonths, double f
     return detail::runDrawdown(balance, horizonMonths, factor, payout, months);
 }
 
-std::string timeText(std::int32_t totalMonths) {
-    // Whole years of 12 months and the months left over; a negative count stays as months.
-    const std::int32_t wholeYears = totalMonths >= 12 ? totalMonths / 12 : 0;
-    const std::int32_t restMonths = totalMonths >= 12 ? totalMonths % 12 : totalMonths;
-    std::string text = integerToText(wholeYears) + "年";
-    if (restMonths != 0) text += integerToText(restMonths) + "月";
-    return text;
-}
-
 [[gnu::noinline]] BreakEvenResult runInMode(const Inputs& in, const Observer& observer) {
     const double factor = detail::monthlyFactor(in.rate);
 
@@ -119,12 +131,8 @@ std::string timeText(std::int32_t totalMonths) {
         // The deposit never runs dry: the state at the hundred-year mark is the answer.
         balance = atMark;
     } else {
-        const double months =
-            (Extended((Extended(in.years) * Extended(kMonthsPerYear)).toDouble()) +
-             Extended(drawdown.months))
-                .toDouble();
-        // Cut toward zero to 64 bits; the low 32 bits are the count.
-        const auto wide = static_cast<std::uint64_t>(static_cast<std::int64_t>(months));
+        // The count cut toward zero to 64 bits; its low 32 bits are the count shown.
+        const auto wide = static_cast<std::uint64_t>(detail::monthCount(in.years, drawdown.months));
         totalMonths = detail::fromTwosComplement32(static_cast<std::uint32_t>(wide & 0xFFFFFFFFu));
     }
 
@@ -137,7 +145,7 @@ std::string timeText(std::int32_t totalMonths) {
     BreakEvenResult result;
     result.totalReceived = singleToText(totalReceived);
     result.balance = singleToText(balance);
-    result.breakEvenTime = timeText(totalMonths);
+    result.breakEvenTime = detail::timeText(totalMonths);
     result.checkEquation = integerToText(totalMonths) + "*" + singleToText(in.payout) + "+" +
                            result.balance + "=" + doubleToText(checkTotal);
     result.noticeDue = drawdown.horizonReached;

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,33 @@ std::string answerLine(const Fields& fields, Rewrite rewrite);
 // number, and no answer. Returns whether every line had four fields.
 bool answerLines(std::istream& in, std::string_view inputName, std::ostream& out, std::ostream& err,
                  Rewrite rewrite);
+
+// What the policy returns, for each line: the rate that breaks even by a horizon, or a table.
+enum class ReturnsMode {
+    rateFor,       // --rate-for T: one line, calc::horizonRateLine
+    horizonTable,  // --horizon-table: calc::horizonRowLine for each horizon, then an empty line
+    rateTable,     // --rate-table: calc::rateRowLine for each rate, then an empty line
+};
+
+struct ReturnsOptions {
+    ReturnsMode mode = ReturnsMode::rateFor;
+    std::int64_t months = 0;                   // --rate-for's horizon
+    std::optional<std::int64_t> typedHorizon;  // --horizon, for the table of horizons
+    std::string age;                           // --age, "" for none
+    std::string inflation;                     // --inflation, "" for none
+};
+
+// The answer to one line in one of those modes, each row written to `out` as soon as it is
+// found, with its LF. The rate field is the typed rate of the table of rates; the other
+// modes do not use it.
+//   --rate-for 480, {"1000", "10", "24.93", ""} ->
+//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t1.21%\t1.22%\t\n"
+void answerReturns(const Fields& fields, Rewrite rewrite, const ReturnsOptions& options,
+                   std::ostream& out);
+
+// answerLines with answerReturns for each line.
+bool answerReturnsLines(std::istream& in, std::string_view inputName, std::ostream& out,
+                        std::ostream& err, Rewrite rewrite, const ReturnsOptions& options);
 
 // The account of the one line in `in`, month by month, as CSV on `out`:
 //   month,phase,balance,months

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -300,12 +301,115 @@ TEST(CliSchedule, NeedsExactlyOneLine) {
     }
 }
 
+// What the policy returns: one line for --rate-for, a table ended by an empty line for each
+// input line with --horizon-table and --rate-table. The rate field is used only by the table
+// of rates, rewritten as the box rewrites it.
+TEST(CliReturns, RateForAHorizonAndTheTables) {
+    const std::string rateFor600 =
+        "2.1994395\t2.20%\t2.22%\t\t50年\t2.193790548414\t2.19%\t2.22%\t\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } cases[] = {
+        {"40 years of payout", {"--rate-for", "600"}, "1000\t10\t24.93\t2.8\n", rateFor600},
+        {"the rate field is not used",
+         {"--rate-for=600"},
+         "1000\t10\t24.93\t2.8\n1000\t10\t24.93\tx\n",
+         rateFor600 + rateFor600},
+        {"in real terms",
+         {"--inflation", "2", "--rate-for", "600"},
+         "1000\t10\t24.93\t\n",
+         "2.1994395\t2.20%\t2.22%\t0.22%\t50年\t2.193790548414\t2.19%\t2.22%\t0.21%\n"},
+        {"no rate within the payment years",
+         {"--rate-for", "100"},
+         "1000\t10\t24.93\t\n",
+         "none\t\t\t\t\t-642.6097803935\t-642.61%\t-99.99%\t\n"},
+        {"every rate", {"--rate-for", "480"}, "1000\t10\t1e6\t\n", "all\t\t\t\t\tnone\t\t\t\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.out);
+    }
+
+    // Two tables of horizons, the typed horizon and the ages in them.
+    const Outcome horizons = run({"--horizon-table", "--horizon", "612", "--age", "30"},
+                                 "1000\t10\t24.93\t\n1000\t10\t24.93\t\n");
+    EXPECT_EQ(horizons.status, 0);
+    const std::string firstRow =
+        "180\t5年\t45岁\t0\t-19.53356\t-19.53%\t-17.88%\t\t15年\t-19.88454607018\t"
+        "-19.88%\t-18.17%\t\n";
+    const std::size_t end = horizons.out.find("\n\n");
+    ASSERT_NE(end, std::string::npos);
+    const std::string table = horizons.out.substr(0, end + 2);
+    EXPECT_EQ(horizons.out, table + table);
+    EXPECT_EQ(table.rfind(firstRow, 0), 0u) << table;
+    EXPECT_NE(table.find("\n612\t41年\t81岁\t1\t2.264803\t"), std::string::npos) << table;
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 14);
+
+    // The table of rates with the typed rate as the box leaves it: 2.8000001 is 2.8 there.
+    const Outcome rates = run({"--rate-table"}, "1000\t10\t24.93\t2.8000001\n");
+    EXPECT_EQ(rates.status, 0);
+    EXPECT_NE(rates.out.find("\n2.8\t1\t18822.2\t2.99671\t62年11月\t"), std::string::npos)
+        << rates.out;
+    EXPECT_EQ(std::count(rates.out.begin(), rates.out.end(), '\n'), 15);
+    const Outcome asTyped = run({"--rate-table", "--no-rewrite"}, "1000\t10\t24.93\t2.8000001\n");
+    EXPECT_NE(asTyped.out.find("\n2.8000002\t1\t"), std::string::npos) << asTyped.out;
+}
+
+TEST(CliReturns, WrongValuesAndCombinations) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--rate-for"}, "--rate-for needs a value"},
+        {{"--rate-for", "x"}, "--rate-for: not a month count from 0 to 1099511627776: x"},
+        {{"--rate-for", "-1"}, "not a month count"},
+        {{"--rate-for=1.5"}, "not a month count"},
+        {{"--rate-for", "1099511627777"}, "not a month count"},
+        {{"--rate-for", " 12"}, "not a month count"},
+        {{"--horizon-table", "--horizon", "abc"}, "--horizon: not a month count"},
+        {{"--horizon-table", "--age", "3x"}, "--age: not a whole number of years"},
+        {{"--horizon-table", "--age", "2147483648"}, "--age: not a whole number of years"},
+        {{"--rate-for", "5", "--inflation", "2%"}, "--inflation: not a number: 2%"},
+        {{"--rate-for", "5", "--inflation", "."}, "--inflation: not a number"},
+        {{"--age", "30"}, "--age goes only with --horizon-table"},
+        {{"--rate-for", "5", "--horizon", "5"}, "--horizon goes only with --horizon-table"},
+        {{"--inflation", "2"}, "--inflation goes only with --rate-for or --horizon-table"},
+        {{"--rate-table", "--inflation", "2"}, "--inflation goes only with"},
+        {{"--rate-for", "5", "--rate-table"}, "--rate-for and --rate-table do not go together"},
+        {{"--schedule", "--horizon-table"}, "--schedule and --horizon-table do not go together"},
+        {{"--rate-fo", "5"}, "unknown option --rate-fo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Outcome r = run(c.args, "1000\t10\t24.93\t2.8\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Try corvane-calc-cli --help"), std::string::npos);
+    }
+    // Values that are right at their edges.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--rate-for", "0"},
+          {"--rate-for", "1099511627776"},
+          {"--horizon-table", "--age=0", "--inflation=-1.5e-1", "--horizon=0"},
+          {"--rate-for", "7", "--inflation", "+.5"}}) {
+        EXPECT_EQ(run(args, "1000\t10\t24.93\t2.8\n").status, 0) << args[1];
+    }
+}
+
 TEST(CliCommandLine, OptionsAndMistakes) {
     const Outcome help = run({"--help"}, "1000\t10\t24.93\t2.8\n");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* part : {"Usage: corvane-calc-cli", "--schedule", "--no-rewrite", "62年11月",
-                             "month,phase,balance,months"})
+                             "month,phase,balance,months", "--rate-for T", "--horizon-table",
+                             "--rate-table", "--age A", "--inflation I", "2.1994395"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     // -h is --help, wherever it stands among the options.
     for (const std::vector<std::string>& args :

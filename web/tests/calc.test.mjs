@@ -11,7 +11,10 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { CalcVersionError, CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT } from '../calc.js';
+import {
+  CalcVersionError, CHART_DRAWDOWN, CHART_PAYMENT, loadCalc, PHASE_DRAWDOWN, PHASE_PAYMENT, RATE_EVERY,
+  RATE_NONE, RATE_THRESHOLD,
+} from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
   ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -177,6 +180,69 @@ describe('the schedule', () => {
   });
 });
 
+describe('what the policy returns', () => {
+  it('gives the rate for a horizon with its fields, as corvane-calc-cli --rate-for writes them', () => {
+    const r = calc.rateForHorizon('1000', '10', '24.93', 600, '2');
+    assert.deepEqual(r, {
+      kind: RATE_THRESHOLD, rate: '2.1994395', ratePercent: '2.20%', effectivePercent: '2.22%',
+      realPercent: '0.22%', breakEvenTime: '50年', irr: '2.193790548414', irrPercent: '2.19%',
+      irrEffectivePercent: '2.22%', irrRealPercent: '0.21%',
+      line: '2.1994395\t2.20%\t2.22%\t0.22%\t50年\t2.193790548414\t2.19%\t2.22%\t0.21%',
+    });
+    // The rate's own text breaks even within the 600 months: 50 years from the first premium.
+    assert.equal(calc.runBreakEven('1000', '10', '24.93', r.rate).breakEvenTime, '50年');
+    assert.equal(calc.rateForHorizon('1000', '10', '24.93', 480n).rate, '1.2264206');
+    assert.equal(calc.rateForHorizon('1000', '10', '24.93', 100).kind, RATE_NONE);
+    assert.equal(calc.rateForHorizon('1000', '10', '1e6', 480).kind, RATE_EVERY);
+    // Horizons beyond 2^40 months are all alike; a month count is a whole number.
+    assert.deepEqual(calc.rateForHorizon('1000', '10', '24.93', 2 ** 40),
+                     calc.rateForHorizon('1000', '10', '24.93', Number.MAX_SAFE_INTEGER));
+    for (const months of [1.5, NaN, Infinity, '600', undefined]) {
+      assert.throws(() => calc.rateForHorizon('1000', '10', '24.93', months), RangeError, String(months));
+    }
+  });
+
+  it('hands each row of a table on as soon as it is found, in order, and returns them all', () => {
+    const seen = [];
+    const rows = calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30', inflation: '2' },
+                                   (row) => seen.push(row));
+    assert.deepEqual(seen, rows);
+    assert.deepEqual(rows.map((row) => row.months),
+                     [180, 240, 300, 360, 420, 480, 540, 600, 612, 660, 720, 780, 840]);
+    assert.deepEqual(rows.filter((row) => row.typed).map((row) => row.months), [612]);
+    const at600 = rows[7];
+    assert.deepEqual([at600.payoutYears, at600.age, at600.rate, at600.realPercent],
+                     ['40年', '80岁', '2.1994395', '0.22%']);
+    assert.equal(calc.horizonTable('1000', '10', '24.93').length, 12);
+    assert.equal(calc.horizonTable('1000', '10', '24.93', { age: '' })[0].age, '');
+
+    const rates = [];
+    calc.rateTable('1000', '10', '24.93', '2.8', (row) => rates.push(row.rate + (row.typed ? '*' : '')));
+    assert.deepEqual(rates, ['1', '1.25', '1.5', '1.75', '2', '2.25', '2.5', '2.75', '2.8*', '3', '3.25',
+                             '3.5', '3.75', '4']);
+    const row = calc.rateTable('1000', '10', '24.93', '2.8')[8];
+    assert.deepEqual(row.result, calc.runBreakEven('1000', '10', '24.93', '2.8'));
+    assert.equal(row.line, '2.8\t1\t18822.2\t2.99671\t62年11月\t755*24.93+2.99671=18825.14710283\t0');
+  });
+
+  it('throws what a row handler throws once the table is done, and goes on working', () => {
+    let calls = 0;
+    assert.throws(() => calc.rateTable('1000', '10', '24.93', '2.8', () => {
+      calls++;
+      throw new Error('no room for the row');
+    }), /no room for the row/);
+    assert.equal(calls, 1);
+    assert.equal(calc.rateTable('1000', '10', '24.93', '2.8').length, 14);
+  });
+
+  it('takes texts of every kind in the boxes, the age and the inflation', () => {
+    const rows = calc.horizonTable(bytes(0x31, 0xFF, 0x00), '１０', '\uD800', { age: 'x', inflation: '1e999' });
+    assert.equal(rows.length, 12);
+    assert.ok(rows.every((r) => r.age === ''));
+    assert.equal(calc.rateTable('', '', '', '').length, 14);
+  });
+});
+
 describe('the chart', () => {
   // Each column against the schedule's every month: the months whose span on the axis
   // meets the column, their least and greatest balance by phase.
@@ -238,11 +304,17 @@ describe('memory', () => {
       calc.runBreakEven(huge, huge, huge, huge);
       calc.runSchedule('1000', '1000', '24.93', '2.8');
       calc.scheduleCsv(calc.runSchedule('1000', '2', '24.93', '2.8'));
+      calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30', inflation: '2' });
+      calc.rateTable(huge, '10', '24.93', huge);
+      try {
+        calc.rateTable('1000', '10', '24.93', '2.8', () => { throw new Error('stop'); });
+      } catch { /* thrown once the table is done */ }
       calc.chartOfAccount('1000', '10', '24.93', '2.8', 16384);
       for (let i = 0; i < 2000; i++) {
         calc.runBreakEven(String(i), '10', '24.93', bytes(0x32, 0xFF, 0x00));
         calc.normalizeIntegerInput(`${i}元`);
         calc.normalizeRealInput(String(i / 7));
+        if (i % 20 === 0) calc.rateForHorizon(String(i), '10', '24.93', 600 + i);
       }
     };
     calls();  // the memory grows to what the largest call needs

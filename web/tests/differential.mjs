@@ -2,7 +2,8 @@
 // for byte, on seeded random and adversarial lines: every line's results through
 // `corvane-calc-cli --no-rewrite` and through the CLI's window rewrite, the boxes' two
 // rewrites of every field (corvane_normalize_lines), and the month-by-month schedule of a
-// subset through `corvane-calc-cli --schedule --no-rewrite`.
+// subset through `corvane-calc-cli --schedule --no-rewrite`, and what the policy returns
+// for the same subset: the tables of `--horizon-table` and `--rate-table`.
 //
 //   node web/tests/differential.mjs --cli build/test/cli/corvane-calc-cli \
 //        --normalize build/test/web/wasm/corvane_normalize_lines \
@@ -330,13 +331,37 @@ for (const i of scheduleLines) {
   const got = calc.scheduleCsv(calc.runSchedule(...fields));
   if (Buffer.compare(utf8(got), expected) !== 0) mismatch('schedule', i + 1, fields, expected, got);
 }
+const schedulesDone = Date.now();
+
+// 5. What the policy returns, for the same lines: the table of horizons (a typed horizon, an
+// age and an inflation) and the table of rates, one native run each for all of them.
+const subset = Buffer.concat(scheduleLines.map((i) => Buffer.concat([fileLines[i], utf8('\n')])));
+const tablesOf = (buffer) => buffer.toString('latin1').split('\n\n').slice(0, -1)
+  .map((table) => Buffer.from(`${table}\n`, 'latin1'));
+const horizonArgs = ['--horizon-table', '--horizon', '612', '--age', '30', '--inflation', '2', '--no-rewrite'];
+const nativeHorizons = tablesOf(run(opts.cli, horizonArgs, subset));
+const nativeRates = tablesOf(run(opts.cli, ['--rate-table', '--no-rewrite'], subset));
+scheduleLines.forEach((i, n) => {
+  const fields = splitFields(fileLines[i], i === 0);
+  const lines = (rows) => rows.map((row) => `${row.line}\n`).join('');
+  const horizons = lines(calc.horizonTable(fields[0], fields[1], fields[2],
+                                           { horizon: 612, age: '30', inflation: '2' }));
+  if (!nativeHorizons[n] || Buffer.compare(utf8(horizons), nativeHorizons[n]) !== 0) {
+    mismatch('table of horizons', i + 1, fields, nativeHorizons[n] ?? '', horizons);
+  }
+  const rates = lines(calc.rateTable(...fields));
+  if (!nativeRates[n] || Buffer.compare(utf8(rates), nativeRates[n]) !== 0) {
+    mismatch('table of rates', i + 1, fields, nativeRates[n] ?? '', rates);
+  }
+});
 const done = Date.now();
 
 const seconds = (ms) => (ms / 1000).toFixed(1);
 console.log(`differential, seed ${opts.seed}: ${fileLines.length} lines (${(Buffer.concat(bytes).length / 1e6).toFixed(1)} MB), ` +
             `${scheduleLines.length} schedules; generated in ${seconds(generated - started)} s, native ` +
             `${seconds(nativeDone - generated)} s, calc.js ${seconds(linesDone - nativeDone)} s, schedules ` +
-            `${seconds(done - linesDone)} s`);
+            `${seconds(schedulesDone - linesDone)} s, the tables of what the policy returns ` +
+            `${seconds(done - schedulesDone)} s`);
 if (mismatches > 0) {
   console.error(`${mismatches} mismatches; replay with --seed ${opts.seed} (lines kept in ${file})`);
   process.exit(1);

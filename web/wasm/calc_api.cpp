@@ -8,10 +8,13 @@
 // keeps anything for the next one.
 #include <calc/calc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -69,6 +72,25 @@ scheduleRows(const std::int64_t* lastMonth, const std::int64_t* months, const fl
 // The project version the module was built from, which calc.js checks against its own, so
 // that a stale copy of either file is refused rather than paired.
 CORVANE_EXPORT("corvane_version") std::uint8_t* corvaneVersion() { return block(CORVANE_VERSION); }
+
+// Provided by the JavaScript side: takes one row of a table as its line of text, as soon as it
+// is found, so that a page can show the rows as they come.
+extern "C" __attribute__((import_module("corvane"), import_name("table_row"))) void tableRow(
+    const char* line, std::size_t size);
+
+namespace {
+
+void sendRow(const std::string& line) { tableRow(line.data(), line.size()); }
+
+// A month count from JavaScript, where numbers are Doubles: cut toward zero and held within
+// +-2^40 (longer horizons are all alike); a NaN counts as 0.
+std::int64_t monthsOf(double months) {
+    constexpr double kLongest = 1099511627776.0;  // 2^40
+    if (!(months == months)) return 0;
+    return static_cast<std::int64_t>(std::clamp(months, -kLongest, kLongest));
+}
+
+}  // namespace
 
 CORVANE_EXPORT("corvane_alloc") void* corvaneAlloc(std::size_t size) {
     return std::malloc(size == 0 ? 1 : size);
@@ -189,4 +211,46 @@ std::uint8_t* corvaneSinglesToText(const float* values, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         text.append(calc::singleToText(values[i])).append(1, '\n');
     return block(text);
+}
+
+// calc::horizonRateLine for calc::rateForHorizon and calc::internalRateOfReturn over `months`.
+CORVANE_EXPORT("corvane_rate_for_horizon")
+std::uint8_t* corvaneRateForHorizon(const char* premium, std::size_t premiumSize, const char* years,
+                                    std::size_t yearsSize, const char* payout,
+                                    std::size_t payoutSize, double months, const char* inflation,
+                                    std::size_t inflationSize) {
+    const std::string_view p = view(premium, premiumSize), y = view(years, yearsSize),
+                           q = view(payout, payoutSize);
+    const std::int64_t horizon = monthsOf(months);
+    return block(calc::horizonRateLine(calc::rateForHorizon(p, y, q, horizon),
+                                       calc::internalRateOfReturn(p, y, q, horizon),
+                                       view(inflation, inflationSize)));
+}
+
+// calc::horizonTable: each row as calc::horizonRowLine goes to corvane.table_row as soon as
+// it is found. `typed` is the typed horizon where `hasTyped` is not 0.
+CORVANE_EXPORT("corvane_horizon_table")
+void corvaneHorizonTable(const char* premium, std::size_t premiumSize, const char* years,
+                         std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                         int hasTyped, double typed, const char* age, std::size_t ageSize,
+                         const char* inflation, std::size_t inflationSize) {
+    const std::string_view y = view(years, yearsSize);
+    std::optional<std::int64_t> typedMonths;
+    if (hasTyped != 0) typedMonths = monthsOf(typed);
+    calc::horizonTable(view(premium, premiumSize), y, view(payout, payoutSize), typedMonths,
+                       [&](const calc::HorizonRow& row) {
+                           sendRow(calc::horizonRowLine(row, y, view(age, ageSize),
+                                                        view(inflation, inflationSize)));
+                       });
+}
+
+// calc::rateTable: each row as calc::rateRowLine goes to corvane.table_row as soon as it is
+// computed.
+CORVANE_EXPORT("corvane_rate_table")
+void corvaneRateTable(const char* premium, std::size_t premiumSize, const char* years,
+                      std::size_t yearsSize, const char* payout, std::size_t payoutSize,
+                      const char* rate, std::size_t rateSize) {
+    calc::rateTable(view(premium, premiumSize), view(years, yearsSize), view(payout, payoutSize),
+                    view(rate, rateSize),
+                    [](const calc::RateRow& row) { sendRow(calc::rateRowLine(row)); });
 }

@@ -11,8 +11,10 @@
 // integer arithmetic with the same results elsewhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -257,5 +259,205 @@ struct AccountChart {
 //   ("", "", "", ""), 300 -> totalMonths 0, no columns
 AccountChart chartOfAccount(std::string_view premium, std::string_view years,
                             std::string_view payout, std::string_view rate, int columns);
+
+// ---------------------------------------------------------------------------------------
+// What the policy returns: the deposit rate at which it breaks even by a given month, and
+// the break-even time at other rates.
+//
+// A month count T (a "horizon") counts from the first premium, as the calculation counts:
+// payment years × 12 plus the drawdown months. The calculation breaks even within T months
+// at a rate when, run on that rate's text, it ends without the notice and its month count
+// (before the count shown is cut to 32 bits) is at most T.
+//
+// The break-even time rises (or stays) with the rate wherever every balance before the
+// deposit runs dry is at or above zero: a higher rate then leaves every month a balance at
+// least as high. So for a policy as sold (premiums well ahead of the payouts, rates that are
+// not far below zero) the rates that break even by T are all the Singles up to one
+// threshold, and that is the one found. Where a balance goes below zero (negative premiums
+// or payouts, payouts ahead of the premiums, rates far below zero), a higher rate deepens
+// the debt and the break-even time can fall as the rate rises: the rate found still breaks
+// even by T and the next Single up still does not, but it is the highest such threshold
+// among the rates the search ran; another may lie below it, and rates above it may break
+// even again.
+// ---------------------------------------------------------------------------------------
+
+// The rates searched, in percent a year as the fourth box holds them: every Single from
+// -1200 % to 1200 %. At -1200 % the monthly factor 1 + rate / 1200 is 0: the deposit keeps
+// nothing of its balance from one month to the next; below it the factor is negative, the
+// balance changes sign every month and its month no longer rises with the rate, so no rate
+// below -1200 % is a deposit's rate. 1200 % doubles the deposit every month (4096-fold a
+// year), far beyond any deposit, and keeps the range symmetric: it holds 2.3 × 10^9 Singles,
+// which halving narrows down to one in 32 runs of the calculation.
+inline constexpr float kLowestSearchedRate = -1200.0f;
+inline constexpr float kHighestSearchedRate = 1200.0f;
+
+struct HorizonRate {
+    enum class Kind {
+        threshold,  // `rate` breaks even by the horizon, the next Single up does not
+        // Even kHighestSearchedRate breaks even by the horizon (`rate` is it): where the
+        // break-even time rises with the rate, every rate does.
+        everyRate,
+        // Neither kLowestSearchedRate (`rate`) nor kHighestSearchedRate breaks even by the
+        // horizon: where the break-even time rises with the rate, no rate does.
+        noRate,
+    };
+    Kind kind = Kind::noRate;
+    float rate = kLowestSearchedRate;  // percent a year
+    // The month count at which the calculation at `rate` ends, at most the horizon; for
+    // noRate, -1.
+    std::int64_t months = -1;
+};
+
+// The rate at which the calculation on (premium, years, payout) breaks even within
+// `horizonMonths` months, searched among the Singles from kLowestSearchedRate to
+// kHighestSearchedRate with the calculation itself, month for month as runBreakEven counts.
+// The texts are read as runBreakEven reads them. Every horizon is valid: below the payment
+// years' months no rate breaks even; month counts beyond 2^40 are alike. A model of the
+// deposit without its roundings puts the first rate tried close to the threshold, so that
+// it takes few runs of the calculation, each stopped once it is past the horizon: of 2,000
+// drawn inputs half took 6 or fewer, the two bounds' runs included, nine in ten 9 or fewer,
+// the most 49 (halving alone would take 34). Rates that give the same monthly factor (below
+// about 10^-13 % all give 1) share one run.
+//   ("1000", "10", "24.93", 480) -> {threshold, 1.2264206f, 480}   (30 years after the last
+//                                     premium; at 1.2264207 % it ends on month 481)
+//   ("1000", "10", "24.93", 100) -> {noRate, -1200, -1}           (10 payment years: 120 months)
+//   ("1000", "10", "1e6", 480)   -> {everyRate, 1200, 120}        (dry in the first month)
+HorizonRate rateForHorizon(std::string_view premium, std::string_view years,
+                           std::string_view payout, std::int64_t horizonMonths);
+
+// rateForHorizon for several horizons of one input, sharing the runs of the calculation
+// between them (every run goes up to the longest horizon, and serves every search). Calls
+// `answered` with each horizon's index and answer, in the order given, as soon as it is
+// found (inside the calculation, while its floating-point mode is in force); the answers are
+// those rateForHorizon gives for each horizon alone whenever the break-even time rises with
+// the rate (otherwise each still meets rateForHorizon's contract, but may be another
+// threshold).
+void ratesForHorizons(std::string_view premium, std::string_view years, std::string_view payout,
+                      const std::vector<std::int64_t>& horizonMonths,
+                      const std::function<void(std::size_t, const HorizonRate&)>& answered);
+
+// The shortest text that reads back as the same Single with textToSingle ("%" not
+// included): std::to_chars's, plain digits or an exponent "e-07". Where that reads back only
+// directly, not through textToSingle's Double (among the Singles from -1200 to 1200 only
+// +-7.038531e-26), the Double rule's form with 8 or 9 digits. Infinities as "1e39" and
+// "-1e39"; a NaN, which no text reads as, as "nan".
+//   1.2264206f -> "1.2264206"    -1200 -> "-1200"    0.1f -> "0.1"    1e-7f -> "1e-07"
+std::string rateText(float rate);
+
+// A percentage for people: the value rounded to two decimals (ties to even, on its exact
+// binary value), then "%"; from 10^13 % on (and infinities and NaNs) as the Double rule
+// writes it, then "%".
+//   1.2264206 -> "1.23%"    0.125 -> "0.12%"    -0.001 -> "-0.00%"    1e300 -> "1e+300%"
+std::string percentText(double percent);
+
+// The rate a deposit at `ratePercent` (a nominal yearly rate, paid monthly) earns in a year,
+// in percent: (f^12 - 1) × 100 with the calculation's monthly factor f = 1 + rate / 1200
+// (rounded as the calculation rounds it), in Extended arithmetic.
+//   2.8 -> 2.8362141851549825    -1200 -> -100    1200 -> 409500    0 -> 0
+double effectiveYearlyPercent(float ratePercent);
+
+// An effective yearly rate in real terms, in percent: ((1 + effective / 100) / (1 +
+// inflation / 100) - 1) × 100, in Extended arithmetic.
+//   (3, 2) -> 0.98039...    (2, 2) -> 0
+double realYearlyPercent(double effectivePercent, float inflationPercent);
+
+// The internal rate of return of the policy's cash flows over `horizonMonths`, as a
+// spreadsheet's IRR computes it from a column of them: the premium paid at the start of each
+// payment year (months 0, 12, ... up to the horizon), the payout received at the end of every
+// month from 1 to the horizon, the monthly rate at which their present value is 0: of the
+// two adjacent Doubles between which it changes sign, the one where it is nearer 0 (where it
+// changes sign more than once, one such rate). Computed in Extended arithmetic (the same bits
+// on every machine), in O(log horizon) steps for each rate tried.
+// It is a little below the rate at which the calculation breaks even by the same month: the
+// calculation counts the deposit dry once less than one payout is left, so the deposit needs
+// a little more interest to reach that month than to reach zero.
+struct InternalRate {
+    bool found = false;             // a monthly rate in (-1, 1] makes the present value 0
+    double monthly = 0.0;           // a month, as a fraction
+    double nominalPercent = 0.0;    // monthly × 1200: comparable with the fourth box's rate
+    double effectivePercent = 0.0;  // ((1 + monthly)^12 - 1) × 100
+};
+//   ("1000", "10", "24.93", 600) -> {true, 0.0018281587903446401, 2.1937905484135682,
+//                                    2.2159838092319499}
+//   ("1000", "10", "0", 600)     -> {false}   (nothing comes back)
+InternalRate internalRateOfReturn(std::string_view premium, std::string_view years,
+                                  std::string_view payout, std::int64_t horizonMonths);
+
+// The answers for one horizon as one line, tab-separated (no field holds a tab): the
+// command-line program's answer to --rate-for. The fields:
+//   1. the rate: rateText, or "none" where no rate breaks even by the horizon, "all" where
+//      every rate does;
+//   2. to 5., only for a threshold: the rate for people, its effective yearly rate, that
+//      rate in real terms where `inflation` (a text read as the rate is) is not 0 (percentText
+//      each), and the break-even time at the rate as the window shows it;
+//   6. the internal rate of return as a nominal yearly rate in percent, by the Double rule
+//      (13 digits), or "none";
+//   7. to 9., where there is one: the same for people, its effective yearly rate and that in
+//      real terms where there is an inflation (percentText each).
+// Fields that do not apply are empty.
+//   rate and internal rate at ("1000", "10", "24.93") over 480 months, inflation "" ->
+//       "1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t1.21%\t1.22%\t"
+//   no rate, 100 months -> "none\t\t\t\t\t-642.6097803935\t-642.61%\t-99.99%\t"
+std::string horizonRateLine(const HorizonRate& rate, const InternalRate& irr,
+                            std::string_view inflation);
+
+// ---------------------------------------------------------------------------------------
+// The tables of what the policy returns.
+// ---------------------------------------------------------------------------------------
+
+// The horizons of the table of horizons: 5, 10, ... 60 years of payouts after the payment
+// years, that is 12 × max(years, 0) + 60, + 120, ... + 720 months, and the horizon a person
+// typed (a month count from the first premium, held within +-2^40), where there is one, in
+// its place by size, marked (a row of its own only where it differs from all the others).
+//   ("10", 612) -> 180, 240, ... 600, 612 (typed), 660, ... 840
+struct TableHorizon {
+    std::int64_t months;
+    bool typed;
+};
+std::vector<TableHorizon> tableHorizons(std::string_view years,
+                                        std::optional<std::int64_t> typedMonths);
+
+// A row of the table of horizons.
+struct HorizonRow {
+    TableHorizon horizon;
+    HorizonRate rate;
+    InternalRate irr;
+};
+
+// The table of horizons: for each horizon of tableHorizons, in order, the rate
+// (ratesForHorizons, sharing the runs) and the internal rate of return, each row handed to
+// `row` as soon as it is found, so that a caller can show the rows as they come.
+void horizonTable(std::string_view premium, std::string_view years, std::string_view payout,
+                  std::optional<std::int64_t> typedMonths,
+                  const std::function<void(const HorizonRow&)>& row);
+
+// A row of the table of horizons as one line, tab-separated: the horizon in months from the
+// first premium, the payout years after the payment years ("30年", or "30年6月"), the age at
+// the horizon's end where `age` (the age at the first premium, a text read as the premium
+// is) is not 0 ("85岁", or "85岁6个月"), else empty, "1" for the typed horizon or "0", then
+// the fields of horizonRateLine.
+//   ("1000", "10", "24.93") over 480 months, years "10", age "45" ->
+//       "480\t30年\t85岁\t0\t1.2264206\t1.23%\t1.23%\t\t40年\t1.214899492293\t..."
+std::string horizonRowLine(const HorizonRow& row, std::string_view years, std::string_view age,
+                           std::string_view inflation);
+
+// A row of the table of rates: what the window shows for one rate.
+struct RateRow {
+    float rate;              // percent a year
+    bool typed;              // the rate typed in the fourth box
+    BreakEvenResult result;  // runBreakEven on rateText(rate), which reads back as `rate`
+};
+
+// The table of rates: 1.00 % to 4.00 % in steps of 0.25 %, and the typed rate (the Single
+// the text reads as) in its place by size, marked (a row of its own only where it differs
+// from all the others); each row handed to `row` as soon as it is computed.
+void rateTable(std::string_view premium, std::string_view years, std::string_view payout,
+               std::string_view typedRate, const std::function<void(const RateRow&)>& row);
+
+// A row of the table of rates as one line, tab-separated: rateText(rate), "1" for the typed
+// rate or "0", then resultLine(result).
+//   {2.8f, true, defaults} ->
+//   "2.8\t1\t18822.2\t2.99671\t62年11月\t755*24.93+2.99671=18825.14710283\t0"
+std::string rateRowLine(const RateRow& row);
 
 }  // namespace calc

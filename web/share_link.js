@@ -1,10 +1,15 @@
-// The share link: the address's fragment holds the four input boxes' texts, so that the
-// address itself reopens the same calculation. Any fragment at all is valid input: each
+// The share link: the address's fragment holds the four input boxes' texts, and the texts of
+// the section on what the policy returns where they are not empty, so that the address
+// itself reopens the same calculation. Any fragment at all is valid input: each
 // value is a text, taken as a pasted text would be, and nothing of it is ever run or read
 // as markup. Pure functions, usable without a page.
 
 // The fragment's keys, in the order of the boxes 编辑框1 to 编辑框4.
 export const kShareKeys = Object.freeze(['premium', 'years', 'payout', 'rate']);
+// The keys of the section's boxes (the age at the first premium, the inflation, the payout
+// years typed for the table of horizons): in the fragment only where they hold a text.
+export const kOptionKeys = Object.freeze(['age', 'inflation', 'payoutYears']);
+const kAllKeys = [...kShareKeys, ...kOptionKeys];
 
 const kUtf8 = new TextEncoder();
 // ignoreBOM: a leading U+FEFF is a character of the text, as in a pasted text, not a mark to drop.
@@ -34,11 +39,12 @@ export function decodeLenient(text) {
     return kFromUtf8.decode(new Uint8Array(bytes));
 }
 
-// The box texts a fragment holds ("#premium=1000&years=10&payout=24.93&rate=2.8", with or
-// without the "#"), as an object with the four keys; a key the fragment does not give is
-// missing from it (its box keeps its text). Unknown keys are ignored; of a key given twice
-// the first counts. Returns null when the fragment gives none of the four.
-//   parseShareFragment('#years=20&x=1') -> { years: '20' }
+// The box texts a fragment holds ("#premium=1000&years=10&payout=24.93&rate=2.8&age=30",
+// with or without the "#"), as an object with the keys of kShareKeys and kOptionKeys; a key
+// the fragment does not give is missing from it (its box keeps its text). Unknown keys are
+// ignored; of a key given twice the first counts. Returns null when the fragment gives none
+// of the keys.
+//   parseShareFragment('#years=20&x=1') -> { years: '20' }; parseShareFragment('#age=30') -> { age: '30' }
 //   parseShareFragment('#rate=3%zz') -> { rate: '3%zz' }; parseShareFragment('') -> null
 export function parseShareFragment(fragment) {
     const text = fragment.startsWith('#') ? fragment.slice(1) : fragment;
@@ -48,21 +54,23 @@ export function parseShareFragment(fragment) {
         const equals = part.indexOf('=');
         if (equals < 0) continue;
         const key = decodeLenient(part.slice(0, equals));
-        if (!kShareKeys.includes(key) || Object.hasOwn(found, key)) continue;
+        if (!kAllKeys.includes(key) || Object.hasOwn(found, key)) continue;
         found[key] = decodeLenient(part.slice(equals + 1));
         any = true;
     }
     return any ? found : null;
 }
 
-// The fragment for four box texts, "#" included. Every character that is not unreserved in
-// an address is percent-encoded (UTF-8), so the texts come back as they were.
-//   shareFragment({ premium: '1000', years: '10', payout: '24.93', rate: '2.8' })
+// The fragment for the box texts, "#" included: the four boxes' always, the section's where
+// they are not empty. Every character that is not unreserved in an address is
+// percent-encoded (UTF-8), so the texts come back as they were.
+//   shareFragment({ premium: '1000', years: '10', payout: '24.93', rate: '2.8', age: '' })
 //     -> '#premium=1000&years=10&payout=24.93&rate=2.8'
-//   shareFragment({ ..., payout: '1.#INF' }) -> '...&payout=1.%23INF&...'
+//   shareFragment({ ..., payout: '1.#INF', inflation: '2' }) -> '...&payout=1.%23INF&...&inflation=2'
 export function shareFragment(texts) {
     const encode = (text) => encodeURIComponent(wellFormed(text ?? ''));
-    return '#' + kShareKeys.map((key) => `${key}=${encode(texts[key])}`).join('&');
+    const options = kOptionKeys.filter((key) => texts[key]);
+    return '#' + [...kShareKeys, ...options].map((key) => `${key}=${encode(texts[key])}`).join('&');
 }
 
 // `text` with each lone surrogate (which no address can carry) replaced by U+FFFD. Pairs are

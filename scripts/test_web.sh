@@ -2,7 +2,8 @@
 # The web page's tests: the site built (scripts/build_web.sh), the JavaScript modules' own
 # tests (node --test: the typed-character filter, the share link's fragment, the chart drawn
 # against every month, the service worker's answers, the worker's calls, the boxes' typing
-# and rewrites, the update's handshake), then the page end to end in Debian's headless
+# and rewrites, the update's handshake, the rows of what the policy returns and the calls into
+# their worker), then the page end to end in Debian's headless
 # Chromium (playwright-core), then the shipped scripts against the oldest browsers the page
 # supports (ESLint) and the page in the four engines here: Chromium, Firefox ESR, WebKitGTK
 # and WPE WebKit 2.38, the oldest WebKit (puppeteer-core, selenium-webdriver). The tools are
@@ -20,6 +21,7 @@ bash scripts/build_web.sh
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 cd web
 node --test tests/input_rules.test.js tests/share_link.test.js tests/chart.test.js tests/sw.test.js \
-    tests/worker_client.test.js tests/box_rewrites.test.js tests/box_typing.test.js tests/update.test.js
+    tests/worker_client.test.js tests/box_rewrites.test.js tests/box_typing.test.js tests/update.test.js \
+    tests/returns_rows.test.js tests/tables_client.test.js
 node --test tests/browser/page.test.js
 node --test tests/browser_floor.test.js tests/browser/engines.test.js

@@ -1,14 +1,16 @@
-// The page's wiring: the four boxes, the button, the results, the notice, the chart and the
-// share link. Every rule lives elsewhere: typing in a box in box_typing.js (its filter in
-// input_rules.js), the rewriting of a left box in box_rewrites.js, the calls into the worker
-// in worker_client.js, the share link's fragment in share_link.js, the offline copy and its
-// updates in update.js, the calculation in the worker (worker.js, over calc.js), the drawing
-// in chart.js. A browser that cannot run the page was told so by support.js: then nothing
-// starts.
+// The page's wiring: the four boxes, the button, the results, the notice, the chart, the
+// section on what the policy returns and the share link. Every rule lives elsewhere: typing
+// in a box in box_typing.js (its filter in input_rules.js), the rewriting of a left box in
+// box_rewrites.js, the calls into the worker in worker_client.js, the share link's fragment
+// in share_link.js, the offline copy and its updates in update.js, the calculation in the
+// worker (worker.js, over calc.js), the drawing in chart.js, the tables of what the policy
+// returns in returns_section.js (in a worker of their own). A browser that cannot run the
+// page was told so by support.js: then nothing starts.
 
 import { BoxRewrites } from './box_rewrites.js';
 import { BoxTyping } from './box_typing.js';
-import { parseShareFragment, kShareKeys, shareFragment } from './share_link.js';
+import { kOptionKeys, parseShareFragment, kShareKeys, shareFragment } from './share_link.js';
+import { ReturnsSection } from './returns_section.js';
 import { startUpdates } from './update.js';
 import { CalcFailure, kFailureTexts, WorkerClient } from './worker_client.js';
 import { drawChart, kMargin } from './chart.js';
@@ -19,6 +21,13 @@ const page = document.documentElement;
 // The input boxes 编辑框1 to 编辑框4, in the order the calculation reads them, and their keys.
 const boxes = kShareKeys.map((key, i) => ({ key, element: $(`编辑框${i + 1}`) }));
 const elements = boxes.map(({ element }) => element);
+// The section's boxes: the age at the first premium, the inflation, the payout years typed.
+// They follow the same rules (typing, rewriting) as the boxes of their kind above; Enter in
+// one, or 更新回报表, makes the tables again for the results shown.
+const optionBoxes = kOptionKeys.map((key) => ({ key, element: $(`option-${key}`) }));
+const optionElements = optionBoxes.map(({ element }) => element);
+const allBoxes = [...boxes, ...optionBoxes];
+const allElements = [...elements, ...optionElements];
 
 const status = $('status');
 function say(text) {
@@ -42,10 +51,10 @@ const rewrites = new BoxRewrites(
     { hasFocus: (element) => document.activeElement === element },
 );
 
-function wireBox(element) {
+function wireBox(element, onEnter) {
     const typing = new BoxTyping(element, {
         mode: element.dataset.mode,
-        onEnter: () => computeFromBox(element),
+        onEnter: () => onEnter(element),
         insert: insertTyped,
     });
     element.addEventListener('beforeinput', (event) => typing.beforeInput(event));
@@ -75,6 +84,11 @@ function computeFromBox(element) {
     compute();
 }
 
+function tablesFromBox(element) {
+    rewrites.entered(element);
+    computeTables();
+}
+
 // --- The calculation: the four box texts, each as its rewrite left it, in the worker.
 const outputs = {
     totalReceived: $('编辑框6'),
@@ -83,15 +97,22 @@ const outputs = {
     checkEquation: $('编辑框8'),
 };
 let runs = 0;
-let lastRun = null; // the run shown: its texts, results and chart
+let lastRun = null; // the run shown: its texts, the section's texts, results and chart
+let tableAsks = 0; // the latest call for tables, by 开始计算 or by the section
+
+const returns = new ReturnsSection(document.querySelector('.returns'), () => new Worker(new URL('tables_worker.js', import.meta.url), { type: 'module' }));
 
 async function compute() {
     const run = ++runs;
+    ++tableAsks;
+    returns.stop(); // stale now: the worker's time goes to the new tables
     let texts;
+    let options;
     let reply;
     try {
-        const values = await rewrites.settledTexts(elements);
+        const values = await rewrites.settledTexts(allElements);
         texts = Object.fromEntries(boxes.map(({ key }, i) => [key, values[i]]));
+        options = Object.fromEntries(optionBoxes.map(({ key }, i) => [key, values[boxes.length + i]]));
         reply = await ask('run', { texts, plotWidth: plotWidth() });
     } catch (error) {
         const known = error instanceof CalcFailure;
@@ -101,7 +122,7 @@ async function compute() {
     }
     if (run !== runs) return; // a later press is on its way
     try {
-        history.replaceState(history.state, '', shareFragment(texts));
+        history.replaceState(history.state, '', shareFragment({ ...texts, ...options }));
     } catch {
         // An address longer than the browser takes: the figures still count, the link stays.
     }
@@ -114,8 +135,9 @@ async function compute() {
     outputs.checkEquation.value = result.checkEquation;
     say(`回本时间 ${result.breakEvenTime}，共领取金额 ${result.totalReceived} 元，剩余金额 ${result.balance} 元。`);
     if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
-    lastRun = { texts, ...reply };
+    lastRun = { texts, options, ...reply };
     showChart(lastRun);
+    returns.show(texts, options);
     // The schedule in words comes after the chart: making it takes the longest.
     let summary = '';
     try {
@@ -131,6 +153,33 @@ async function compute() {
 $('calculator').addEventListener('submit', (event) => {
     event.preventDefault();
     compute();
+});
+
+// The tables again, for the results shown and the section's boxes as they are now; before
+// anything is computed, everything.
+async function computeTables() {
+    if (!lastRun) return compute();
+    const ask = ++tableAsks;
+    const run = lastRun;
+    let values;
+    try {
+        values = await rewrites.settledTexts(optionElements);
+    } catch {
+        return; // the worker's failure is on the page already
+    }
+    if (ask !== tableAsks || run !== lastRun) return; // a later press is on its way
+    run.options = Object.fromEntries(optionBoxes.map(({ key }, i) => [key, values[i]]));
+    try {
+        history.replaceState(history.state, '', shareFragment({ ...run.texts, ...run.options }));
+    } catch {
+        // An address longer than the browser takes: the link stays.
+    }
+    returns.show(run.texts, run.options);
+}
+
+$('returns-options').addEventListener('submit', (event) => {
+    event.preventDefault();
+    computeTables();
 });
 
 // --- The hundred-year notice: a modal dialog with one button; the focus goes back where
@@ -237,7 +286,7 @@ $('csv').addEventListener('click', async (event) => {
 function openShareLink() {
     const texts = parseShareFragment(location.hash);
     if (!texts) return;
-    for (const { key, element } of boxes) {
+    for (const { key, element } of allBoxes) {
         if (Object.hasOwn(texts, key)) rewrites.put(element, texts[key]);
     }
     compute();
@@ -246,19 +295,20 @@ function openShareLink() {
 // --- An update's reload keeps the boxes as they were: their texts, which were rewritten,
 // the focus and the selection; the results again when they were those of the texts.
 function snapshot() {
-    const focus = elements.indexOf(document.activeElement);
-    const focused = elements[focus];
+    const focus = allElements.indexOf(document.activeElement);
+    const focused = allElements[focus];
+    const shown = lastRun && { ...lastRun.texts, ...lastRun.options };
     return {
-        boxes: elements.map((element) => ({ text: element.value, settled: rewrites.isSettled(element) })),
+        boxes: allElements.map((element) => ({ text: element.value, settled: rewrites.isSettled(element) })),
         focus,
         selection: focused ? [focused.selectionStart, focused.selectionEnd] : [0, 0],
-        computed: lastRun !== null && boxes.every(({ key, element }) => element.value === lastRun.texts[key]),
+        computed: lastRun !== null && allBoxes.every(({ key, element }) => element.value === shown[key]),
     };
 }
 
 function restore(kept) {
-    kept.boxes.forEach(({ text, settled }, i) => rewrites.put(elements[i], text, settled));
-    const focused = elements[kept.focus];
+    kept.boxes.forEach(({ text, settled }, i) => rewrites.put(allElements[i], text, settled));
+    const focused = allElements[kept.focus];
     if (!focused) return;
     focused.focus();
     focused.setSelectionRange(...kept.selection);
@@ -268,13 +318,14 @@ function restore(kept) {
 function start() {
     client = new WorkerClient(new Worker(new URL('worker.js', import.meta.url), { type: 'module' }), sayFailure);
     client.ask('ready').catch(() => {}); // a module that cannot work says so at once
-    for (const element of elements) wireBox(element);
+    for (const element of elements) wireBox(element, computeFromBox);
+    for (const element of optionElements) wireBox(element, tablesFromBox);
     const update = $('update');
     const kept = startUpdates({
         serviceWorker: () => (window.isSecureContext ? navigator.serviceWorker : undefined),
         storage: () => sessionStorage,
         version: document.querySelector('meta[name="corvane-version"]').content,
-        boxCount: elements.length,
+        boxCount: allElements.length,
         snapshot,
         restore,
         reload: () => location.reload(),

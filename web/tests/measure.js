@@ -48,6 +48,7 @@ for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStar
 // What the page itself asks for; the rest is fetched by the service worker on the first visit.
 const pageFiles = new Set(['index.html', 'style.css', 'support.js', 'app.js', 'input_rules.js', 'share_link.js',
     'box_typing.js', 'box_rewrites.js', 'worker_client.js', 'update.js', 'chart.js', 'worker.js',
+    'returns_rows.js', 'returns_section.js', 'tables_client.js', 'tables_worker.js',
     'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
 const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
 const pageOnly = sizes.filter((s) => pageFiles.has(s.name));

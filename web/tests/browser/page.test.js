@@ -7,6 +7,7 @@ import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { kOut, kSite, launch, serve } from './harness.js';
 
@@ -18,13 +19,21 @@ const kTotal = '共领取金额（元）';
 const kBalance = '剩余金额（元）';
 const kTime = '回本时间';
 const kNotice = '100年也不能回本，歇歇吧！';
+const kAge = '投保年龄（岁）';
+const kInflation = '通胀率（%）';
+const kPayoutYears = '领取年限（年）';
+const kHorizonTable = '各领取年限的回本利率';
+const kRateTable = '各存款年利率的回本时间';
 
 let server;
 let browser;
+let calc; // the site's calc.js in Node: what the tables must show
 
 before(async () => {
     server = await serve();
     browser = await launch();
+    const { loadCalc } = await import(pathToFileURL(path.join(kSite, 'calc.js')).href);
+    calc = await loadCalc(pathToFileURL(path.join(kSite, 'corvane_calc.wasm')));
 });
 after(async () => {
     await browser?.close();
@@ -89,6 +98,19 @@ async function paste(page, target, text) {
     await page.evaluate((t) => navigator.clipboard.writeText(t), text);
     await target.fill('');
     await target.press('Control+V');
+}
+
+// The number of the tables last finished (0 before any), and waiting for a later one.
+const tablesDone = (page) => page.evaluate(() => Number(document.querySelector('.returns').dataset.done ?? 0));
+async function untilTablesAfter(page, n) {
+    await until(page, (k) => Number(document.querySelector('.returns').dataset.done ?? 0) > k, n, 30_000);
+}
+
+// A table's rows as text: for each row its cells' lines, joined by " | " and " / ".
+async function tableRows(page, name) {
+    const table = page.getByRole('table', { name, exact: true });
+    return table.locator('tbody tr').evaluateAll((rows) =>
+        rows.map((row) => [...row.cells].map((cell) => [...cell.children].map((line) => line.textContent).join(' / ')).join(' | ')));
 }
 
 async function fillBoxes(page, [premium, years, payout, rate]) {
@@ -296,6 +318,125 @@ test('long schedules are drawn and summarised: growth to infinity, the slowest i
     }
 });
 
+test('what the policy returns: two tables with headers under the results, announced, each rate as the window shows it', async (t) => {
+    const page = await openPage(t);
+    await compute(page);
+    await untilTablesAfter(page, 0);
+    assert.equal(await page.getByRole('status').filter({ hasText: '回报表' }).textContent(), '回报表已算好。');
+
+    const horizons = page.getByRole('table', { name: kHorizonTable, exact: true });
+    assert.deepEqual(await horizons.getByRole('columnheader').allTextContents(), ['领取年限', '回本利率', '内部收益率']);
+    assert.deepEqual(
+        (await horizons.getByRole('rowheader').allTextContents()),
+        ['5年', '10年', '15年', '20年', '25年', '30年', '35年', '40年', '45年', '50年', '55年', '60年'],
+    );
+    const rows = await tableRows(page, kHorizonTable);
+    assert.equal(rows[5], '30年 | 1.23% / 精确值 1.2264206 / 年化 1.23% | 1.21% / 年化 1.22%');
+    assert.equal(rows[0], '5年 | -19.53% / 精确值 -19.53356 / 年化 -17.88% | -19.88% / 年化 -18.17%', 'balances above 0: no note');
+    assert.equal(await horizons.getAttribute('aria-busy'), null);
+    assert.match(await page.locator(`#${await horizons.getAttribute('aria-describedby')}`).textContent(), /IRR.*略高/);
+
+    const rates = page.getByRole('table', { name: kRateTable, exact: true });
+    assert.deepEqual(await rates.getByRole('columnheader').allTextContents(), ['存款年利率', '回本时间', '共领取金额（元）', '剩余金额（元）']);
+    const expected = calc.rateTable('1000', '10', '24.93', '2.8').map(({ rate, typed }) => {
+        const { breakEvenTime, totalReceived, balance, noticeDue } = calc.runBreakEven('1000', '10', '24.93', rate);
+        return [`${rate}%${typed ? ' / 所填' : ''}`, breakEvenTime + (noticeDue ? ' / 100年也不能回本' : ''), totalReceived, balance].join(' | ');
+    });
+    assert.equal(expected.length, 14);
+    assert.deepEqual(await tableRows(page, kRateTable), expected);
+    assert.equal(expected[8], '2.8% / 所填 | 62年11月 | 18822.2 | 2.99671', 'the typed rate: the figures above');
+});
+
+test('the section\'s boxes remake the tables alone: ages, real rates, a horizon of one\'s own, in the link', async (t) => {
+    const page = await openPage(t);
+    await compute(page);
+    await untilTablesAfter(page, 0);
+    const computed = await page.evaluate(() => document.documentElement.dataset.computed);
+    await box(page, kAge).pressSequentially('3a0.');
+    await paste(page, box(page, kInflation), '2.50');
+    const payoutYears = box(page, kPayoutYears);
+    await payoutYears.pressSequentially('41');
+    const done = await tablesDone(page);
+    await payoutYears.press('Enter');
+    await untilTablesAfter(page, done);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.computed), computed, 'the figures are not computed again');
+    assert.deepEqual(await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(page, label).inputValue())), ['30', '2.5', '41']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'option-payoutYears', 'the focus stays');
+
+    const rows = await tableRows(page, kHorizonTable);
+    assert.equal(rows.length, 13);
+    assert.equal(rows[5], '30年 / 领取至70岁 | 1.23% / 精确值 1.2264206 / 年化 1.23% / 实际 -1.24% | 1.21% / 年化 1.22% / 实际 -1.25%');
+    assert.equal(rows[8], '41年 / 领取至81岁 / 所填 | 2.26% / 精确值 2.264803 / 年化 2.29% / 实际 -0.21% | 2.26% / 年化 2.28% / 实际 -0.21%');
+    assert.equal(await page.locator('.returns tbody tr.typed').count(), 2, 'the typed horizon and the typed rate');
+    const link = page.url();
+    assert.match(link, /#premium=1000&years=10&payout=24\.93&rate=2\.8&age=30&inflation=2\.5&payoutYears=41$/);
+
+    // 更新回报表 does the same; the link reopens all of it.
+    await paste(page, box(page, kAge), '45');
+    await page.getByRole('button', { name: '更新回报表' }).click();
+    await untilTablesAfter(page, done + 1);
+    assert.match((await tableRows(page, kHorizonTable))[5], /^30年 \/ 领取至85岁 \|/);
+    const other = await openPage(t, {}, page.url());
+    await untilTablesAfter(other, 0);
+    assert.deepEqual(await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(other, label).inputValue())), ['45', '2.5', '41']);
+    assert.deepEqual(await tableRows(other, kHorizonTable), await tableRows(page, kHorizonTable));
+});
+
+test('the tables as CSV files: the command line\'s lines under a header', async (t) => {
+    const page = await openPage(t, {}, `${server.url}#premium=1000&years=10&payout=24.93&rate=2.8&age=30&payoutYears=41`);
+    await untilTablesAfter(page, 0);
+    const rows = [
+        // link, header, calc.js's rows
+        ['下载回本利率表（CSV）', 'months,payout_years,age,typed,rate,', calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30' })],
+        ['下载利率对照表（CSV）', 'rate,typed,total_received,', calc.rateTable('1000', '10', '24.93', '2.8')],
+    ];
+    for (const [name, header, expected] of rows) {
+        const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('link', { name }).click()]);
+        const [first, ...lines] = (await readFile(await download.path(), 'utf8')).split('\n');
+        assert.ok(first.startsWith(`\uFEFF${header}`), name);
+        assert.deepEqual(lines, [...expected.map(({ line }) => line.replaceAll('\t', ',')), ''], name);
+    }
+});
+
+test('negative premiums and payouts: every row says the rate may not be the only one', async (t) => {
+    const page = await openPage(t, {}, `${server.url}#premium=-1000&years=10&payout=-24.93&rate=2.8`);
+    await untilTablesAfter(page, 0);
+    const rows = await tableRows(page, kHorizonTable);
+    assert.equal(rows.length, 12);
+    for (const row of rows) assert.match(row, /^\S+ \| 任何利率 \/ 存款都在此前用完 \/ 未必每个利率都如此 \|/);
+    assert.equal(await page.locator('#horizon-caveat').isVisible(), true);
+});
+
+test('slow tables hold up nothing: rows come as they are found, rewrites go on, a new press ends them', async (t) => {
+    // Counts the tables' workers ended by the page.
+    const prepare = (context) => context.addInitScript(() => {
+        window.tablesEnded = 0;
+        const terminate = Worker.prototype.terminate;
+        Worker.prototype.terminate = function () {
+            window.tablesEnded += 1;
+            return terminate.call(this);
+        };
+    });
+    // Thousands of payment years where the balance creeps: the slowest table of horizons known.
+    const page = await openPage(t, {}, `${server.url}#premium=8699175&years=76104&payout=724922&rate=2.8`, { prepare });
+    await page.getByRole('dialog').waitFor();
+    await page.keyboard.press('Escape');
+    await until(page, () => document.querySelector('#horizon-table tbody').rows.length > 0);
+    assert.equal(await tablesDone(page), 0, 'the first row shown while the others are searched');
+    const premium = box(page, kPremium);
+    await paste(page, premium, '01000');
+    await page.getByRole('heading', { level: 1 }).click();
+    await until(page, () => document.getElementById('编辑框1').value === '1000');
+    assert.equal(await tablesDone(page), 0, 'a box rewritten while the tables are at work');
+
+    await fillBoxes(page, ['1000', '10', '24.93', '2.8']);
+    await compute(page);
+    await untilTablesAfter(page, 0);
+    assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' });
+    assert.equal((await tableRows(page, kHorizonTable))[5].split(' | ')[1].split(' / ')[0], '1.23%');
+    assert.equal(await page.evaluate(() => window.tablesEnded), 1, 'the stale tables\' worker ended');
+});
+
 test('a hostile address is only text: never run, never shown as markup', async (t) => {
     const hostile =
         '#premium=%3Cimg%20src=x%20onerror=window.pwned=1%3E' +
@@ -488,6 +629,7 @@ test('phone and desktop, light and dark: no sideways scrolling, screenshots, no 
             // policy rightly refuses.
             const page = await openPage(t, { viewport, deviceScaleFactor, colorScheme, bypassCSP: true, isMobile: name === 'phone', hasTouch: name === 'phone' });
             await compute(page);
+            await untilTablesAfter(page, 0);
             await page.getByText('算式', { exact: true }).click();
             await page.waitForTimeout(200); // the chart's second drawing after its first layout
             const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);

@@ -174,7 +174,7 @@ export function rateRowTexts(row) {
     const head = [`${row.rate}%`];
     if (row.typed) head.push('所填');
     const { breakEvenTime, totalReceived, balance, noticeDue } = row.result;
-    return { head, time: breakEvenTime, timeNote: noticeDue ? '100年也不能回本' : '', total: totalReceived, balance };
+    return { head, time: breakEvenTime, timeNote: noticeDue ? '仍未回本' : '', total: totalReceived, balance };
 }
 
 // --- The tables as CSV files: the lines of corvane-calc-cli --horizon-table and --rate-table

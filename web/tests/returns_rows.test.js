@@ -17,6 +17,7 @@ import {
     tableCsv,
     typedHorizonMonths,
 } from '../returns_rows.js';
+import { tablesFor } from '../tables_work.js';
 
 // The calculation itself, from the built site (scripts/build_web.sh), to check these rules
 // against what it reads and computes.
@@ -230,7 +231,7 @@ test('the rows\' texts: the horizon and its age, the rate exact and for people, 
         head: ['2.8%', '所填'], time: '62年11月', timeNote: '', total: '18822.2', balance: '2.99671',
     });
     assert.deepEqual(rateRowTexts(rates.at(-1)), {
-        head: ['4%'], time: '100年', timeNote: '100年也不能回本', total: '29916', balance: '57987.6',
+        head: ['4%'], time: '100年', timeNote: '仍未回本', total: '29916', balance: '57987.6',
     });
 });
 
@@ -248,4 +249,26 @@ test('the tables as CSV: the command line\'s lines under a header, with the byte
 
     // A field with a comma, a quote or a line break is quoted.
     assert.equal(tableCsv(['a', 'b'], [{ line: '1,5\t"x"\n' }]), '\uFEFFa,b\n"1,5","""x""\n"\n');
+});
+
+test('the tables\' work: the rates, then each horizon as found, then what only the balances could tell', () => {
+    const rows = [
+        // name, texts, typed horizon, rises of each horizon row as posted, the later answers
+        ['the defaults: rates below 0 for the short horizons', ['1000', '10', '24.93', '2.8'], 612,
+            [null, null, null, null, ...Array(9).fill(true)], [[0, true], [1, true], [2, true], [3, true]]],
+        ['payouts ahead of the premiums, balances below 0', ['100', '10', '24.93', '2.8'], null,
+            Array(12).fill(null), Array.from({ length: 12 }, (_, i) => [i, false])],
+        ['payouts below 0', ['-1000', '10', '-24.93', '2.8'], null, Array(12).fill(false), []],
+    ];
+    for (const [name, [premium, years, payout, rate], horizon, posted, later] of rows) {
+        const messages = [];
+        tablesFor(calc, { texts: { premium, years, payout, rate }, options: { horizon, age: '', inflation: '' } }, (message) => messages.push(message));
+        const rates = messages.filter((message) => message.table === 'rates');
+        assert.deepEqual(rates.map(({ row }) => row.line), calc.rateTable(premium, years, payout, rate).map(({ line }) => line), name);
+        assert.ok(messages.slice(0, rates.length).every((message) => message.table === 'rates'), `${name}: the rates first`);
+        const horizons = messages.filter((message) => message.row && message.table === 'horizons');
+        assert.deepEqual(horizons.map(({ index }) => index), posted.map((_, i) => i), name);
+        assert.deepEqual(horizons.map(({ rises }) => rises), posted, name);
+        assert.deepEqual(messages.slice(rates.length + horizons.length).map(({ index, rises }) => [index, rises]), later, name);
+    }
 });

@@ -4,13 +4,13 @@
 // box_rewrites.js, the calls into the worker in worker_client.js, the share link's fragment
 // in share_link.js, the offline copy and its updates in update.js, the calculation in the
 // worker (worker.js, over calc.js), the drawing in chart.js, the tables of what the policy
-// returns in returns_section.js (in a worker of their own). A browser that cannot run the
+// returns in returns_section.js (in a worker of their own, loaded with the first results). A
+// browser that cannot run the
 // page was told so by support.js: then nothing starts.
 
 import { BoxRewrites } from './box_rewrites.js';
 import { BoxTyping } from './box_typing.js';
 import { kOptionKeys, parseShareFragment, kShareKeys, shareFragment } from './share_link.js';
-import { ReturnsSection } from './returns_section.js';
 import { startUpdates } from './update.js';
 import { CalcFailure, kFailureTexts, WorkerClient } from './worker_client.js';
 import { drawChart, kMargin } from './chart.js';
@@ -100,12 +100,26 @@ let runs = 0;
 let lastRun = null; // the run shown: its texts, the section's texts, results and chart
 let tableAsks = 0; // the latest call for tables, by 开始计算 or by the section
 
-const returns = new ReturnsSection(document.querySelector('.returns'), () => new Worker(new URL('tables_worker.js', import.meta.url), { type: 'module' }));
+// The section's module comes with the first tables, after the first figures: a first visit
+// loads only what the figures need. Its calls go through one promise, so they keep their order.
+let returnsLoaded = null;
+function returns(call) {
+    returnsLoaded ??= import('./returns_section.js').then(
+        ({ ReturnsSection }) =>
+            new ReturnsSection(document.querySelector('.returns'), () => new Worker(new URL('tables_worker.js', import.meta.url), { type: 'module' })),
+        (error) => {
+            console.error(error);
+            $('returns-status').textContent = `回报表无法计算：${kFailureTexts.worker}，请重新载入页面。`;
+            return null;
+        },
+    );
+    returnsLoaded.then((section) => section && call(section));
+}
 
 async function compute() {
     const run = ++runs;
     ++tableAsks;
-    returns.stop(); // stale now: the worker's time goes to the new tables
+    if (returnsLoaded) returns((section) => section.stop()); // stale now: the worker's time goes to the new tables
     let texts;
     let options;
     let reply;
@@ -137,7 +151,7 @@ async function compute() {
     if (!performance.getEntriesByName('corvane-first-figure').length) performance.mark('corvane-first-figure');
     lastRun = { texts, options, ...reply };
     showChart(lastRun);
-    returns.show(texts, options);
+    returns((section) => section.show(texts, options));
     // The schedule in words comes after the chart: making it takes the longest.
     let summary = '';
     try {
@@ -174,7 +188,7 @@ async function computeTables() {
     } catch {
         // An address longer than the browser takes: the link stays.
     }
-    returns.show(run.texts, run.options);
+    returns((section) => section.show(run.texts, run.options));
 }
 
 $('returns-options').addEventListener('submit', (event) => {

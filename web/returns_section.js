@@ -49,6 +49,7 @@ export class ReturnsSection {
         for (const download of this.#parts.downloads) download.hidden = true;
         ++this.#shown;
         delete this.#section.dataset.done;
+        performance.mark('corvane-tables-asked'); // for measure.js, as the marks below
         tables.hidden = false;
         status.textContent = '';
         clearTimeout(this.#busyTimer);
@@ -80,6 +81,7 @@ export class ReturnsSection {
         for (const table of [this.#parts.horizonTable, this.#parts.rateTable]) table.removeAttribute('aria-busy');
         for (const download of this.#parts.downloads) download.hidden = false;
         this.#section.dataset.done = String(this.#shown); // for the tests: which tables are finished
+        performance.mark('corvane-tables-done');
     }
 
     #horizonRow({ index, row, rises }) {
@@ -87,6 +89,7 @@ export class ReturnsSection {
         if (row) {
             this.#horizons[index] = { ...row, rises };
             body.append(document.createElement('tr'));
+            if (index === 0) performance.mark('corvane-tables-first-row');
         }
         const kept = this.#horizons[index];
         if (!kept) return;

@@ -9,9 +9,14 @@
 //      thread while the slowest kind runs through the page (the worker), and the time from
 //      its address to its figures, chart and summary;
 //   4. the schedule's CSV at its every-month limit (1,200,000 rows): the time to the download
-//      and the longest task on the page's thread meanwhile.
+//      and the longest task on the page's thread meanwhile;
+//   5. the tables of what the policy returns: as the tables' worker makes them, in Node
+//      (processor time: the kinds of bench/returns_bench.cpp, and inputs under a hundred payment
+//      years drawn at random), and through the page: from 开始计算 to the tables, the slowest
+//      kind's first row and last, the longest task on the page's thread meanwhile, and a new
+//      press while it is at work.
 //
-//   node web/tests/measure.js        (after scripts/build_web.sh; npm ci in web/)
+//   node web/tests/measure.js [--only 5]   (after scripts/build_web.sh; npm ci in web/)
 
 import { readFile, readdir, stat } from 'node:fs/promises';
 import path from 'node:path';
@@ -48,11 +53,15 @@ for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStar
 // What the page itself asks for; the rest is fetched by the service worker on the first visit.
 const pageFiles = new Set(['index.html', 'style.css', 'support.js', 'app.js', 'input_rules.js', 'share_link.js',
     'box_typing.js', 'box_rewrites.js', 'worker_client.js', 'update.js', 'chart.js', 'worker.js',
-    'returns_rows.js', 'returns_section.js', 'tables_client.js', 'tables_worker.js',
     'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
 const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
 const pageOnly = sizes.filter((s) => pageFiles.has(s.name));
 console.log(`   the page's own requests: gzip ${kib(sum(pageOnly, 'gzip'))}, brotli ${kib(sum(pageOnly, 'brotli'))}`);
+// What the first results add: the section on what the policy returns and its worker (which
+// loads calc.js and the module again, from the browser's cache).
+const tablesFiles = new Set(['returns_section.js', 'returns_rows.js', 'tables_client.js', 'tables_worker.js', 'tables_work.js']);
+const tablesOnly = sizes.filter((s) => tablesFiles.has(s.name));
+console.log(`   the first results add the tables' files: gzip ${kib(sum(tablesOnly, 'gzip'))}, brotli ${kib(sum(tablesOnly, 'brotli'))}`);
 console.log(`   with the service worker's copy of every file: gzip ${kib(sum(sizes, 'gzip'))}, brotli ${kib(sum(sizes, 'brotli'))}`);
 
 // --- The kinds of bench/drawdown_bench.cpp, read from its table.
@@ -61,9 +70,18 @@ const kinds = [...benchSource.matchAll(/\{"([^"]+)",\s*"([^"]*)",\s*"([^"]*)",\s
     ([, name, premium, years, payout, rate]) => ({ name, args: [premium, years, payout, rate] }),
 );
 
+const only = process.argv.includes('--only') ? process.argv[process.argv.indexOf('--only') + 1] : null;
 const server = await serve();
 const browser = await launch();
 try {
+    if (only !== '5') await pageMeasures();
+    await tablesMeasures();
+} finally {
+    await browser.close();
+    server.stop();
+}
+
+async function pageMeasures() {
     // --- 2. The first figure.
     const firstFigure = [];
     const afterClick = [];
@@ -186,7 +204,116 @@ try {
     const { size } = await stat(await download.path());
     console.log(`4. The CSV of 1200000 rows (100000 years): ${csvMs} ms from the click to the download, ${(size / 2 ** 20).toFixed(1)} MiB;`);
     console.log(`   longest task on the page's thread meanwhile ${await csvPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
-} finally {
-    await browser.close();
-    server.stop();
+}
+
+// --- 5. The tables of what the policy returns.
+async function tablesMeasures() {
+    const { loadCalc } = await import(pathToFileURL(path.join(kSite, 'calc.js')).href);
+    const { tablesFor } = await import(pathToFileURL(path.join(kSite, 'tables_work.js')).href);
+    const calc = await loadCalc();
+    const cpuMs = () => {
+        const { user, system } = process.cpuUsage();
+        return (user + system) / 1000;
+    };
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    // Both tables as the worker makes them, with a typed horizon (a person's 20.5 years) and an
+    // inflation: processor ms (the median of `repetitions` after a first call), and the wall
+    // ms to the first horizon row of the last call.
+    function time([premium, years, payout], repetitions) {
+        const request = {
+            texts: { premium, years, payout, rate: '2.8' },
+            options: { horizon: 12 * Math.max(Number(years), 0) + 246, age: '30', inflation: '2' },
+        };
+        tablesFor(calc, request, () => {});
+        const times = [];
+        let firstRow = 0;
+        for (let r = 0; r < repetitions; ++r) {
+            const start = cpuMs();
+            const wall = performance.now();
+            firstRow = 0;
+            tablesFor(calc, request, (message) => {
+                if (!firstRow && message.table === 'horizons') firstRow = performance.now() - wall;
+            });
+            times.push(cpuMs() - start);
+        }
+        return { ms: median(times), firstRow };
+    }
+    console.log('5. The tables of what the policy returns, as the tables\' worker makes them in Node (processor ms; first row, wall ms):');
+    const source = await readFile(path.join(kRoot, 'bench/returns_bench.cpp'), 'utf8');
+    const kinds = [...source.matchAll(/\{"([^"]+)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)"\}/g)].map(([, name, ...args]) => ({ name, args }));
+    for (const { name, args } of kinds) {
+        const { ms, firstRow } = time(args, Number(args[1]) < 10000 ? 5 : 1);
+        console.log(`   ${ms.toFixed(1).padStart(8)} ms, first row ${firstRow.toFixed(0).padStart(5)} ms  ${name}`);
+    }
+    // Inputs under a hundred payment years, as bench/returns_js_bench.mjs draws them.
+    let state = 12345;
+    const random = () => (state = (state * 1103515245 + 12345) % 2147483648) / 2147483648;
+    const pick = (low, high) => Math.floor(low + random() * (high - low + 1));
+    const drawn = [];
+    for (let i = 0; i < 300; ++i) {
+        const premium = i % 3 === 2 ? String(pick(-5000, 5000)) : String(pick(100, 200000));
+        const years = String(pick(i % 5 === 0 ? -3 : 1, 99));
+        const payout = i % 4 === 3 ? `${pick(1, 9)}e${pick(-45, 6)}` : (Number(premium) * (0.002 + 0.1 * random())).toPrecision(6);
+        drawn.push({ args: [premium, years, payout], ms: time([premium, years, payout], 3).ms });
+    }
+    drawn.sort((a, b) => a.ms - b.ms);
+    console.log(`   300 inputs under 100 payment years: median ${drawn[150].ms.toFixed(1)} ms, slowest ${drawn[299].ms.toFixed(1)} ms (${drawn[299].args.join(' ')})`);
+
+    // Through the page: from 开始计算 to both tables, for the defaults (median of 5 presses).
+    const page = await browser.newPage();
+    await page.goto(server.url);
+    const sinceAsked = (name) => page.evaluate((mark) =>
+        performance.getEntriesByName(mark).at(-1).startTime - performance.getEntriesByName('corvane-tables-asked').at(-1).startTime, name);
+    const pressed = [];
+    const asked = [];
+    for (let i = 1; i <= 6; ++i) {
+        const start = await page.evaluate(() => performance.now());
+        await page.getByRole('button', { name: '开始计算' }).click();
+        await page.locator(`.returns[data-done="${i}"]`).waitFor({ state: 'attached', timeout: 30_000 });
+        if (i === 1) continue; // the tables' worker loaded at the first
+        pressed.push(await page.evaluate((s) => performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s, start));
+        asked.push(await sinceAsked('corvane-tables-done'));
+    }
+    console.log(`   the defaults through the page: tables done ${median(pressed).toFixed(0)} ms after 开始计算, ${median(asked).toFixed(0)} ms after they were asked for (median of 5)`);
+
+    // The slowest kind through the page, then a new press while its tables are at work.
+    const slow = kinds.find(({ name }) => name.includes('slowest'));
+    const [premium, years, payout] = slow.args;
+    const slowPage = await browser.newPage();
+    await slowPage.goto(server.url);
+    await slowPage.getByRole('button', { name: '开始计算' }).click();
+    await slowPage.locator('.returns[data-done="1"]').waitFor({ state: 'attached' });
+    await slowPage.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+    });
+    await slowPage.evaluate((f) => (location.hash = f), `#premium=${premium}&years=${years}&payout=${payout}&rate=2.8`);
+    await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
+    await slowPage.getByRole('button', { name: '确定' }).click();
+    await slowPage.locator('.returns[data-done="2"]').waitFor({ state: 'attached', timeout: 60_000 });
+    const slowSince = (name) => slowPage.evaluate((mark) =>
+        performance.getEntriesByName(mark).at(-1).startTime - performance.getEntriesByName('corvane-tables-asked').at(-1).startTime, name);
+    console.log(`   "${slow.name}" through the page: first row ${(await slowSince('corvane-tables-first-row')).toFixed(0)} ms, ` +
+        `both tables ${(await slowSince('corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
+        `${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+    // Again, and 300 ms into its tables a press for the defaults.
+    await slowPage.evaluate((f) => (location.hash = f), `#premium=${premium}&years=${years}&payout=${payout}&rate=2.9`);
+    await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
+    await slowPage.getByRole('button', { name: '确定' }).click();
+    await slowPage.waitForTimeout(300);
+    const busy = await slowPage.evaluate(() => !document.querySelector('.returns').dataset.done);
+    for (const [label, text] of [['年缴费金额（元）', '1000'], ['需缴费年限（年）', '10'], ['月返还金额（元）', '24.93']]) {
+        await slowPage.getByRole('textbox', { name: label, exact: true }).fill(text);
+    }
+    const start = await slowPage.evaluate(() => performance.now());
+    await slowPage.getByRole('button', { name: '开始计算' }).click();
+    await slowPage.locator('.returns[data-done="4"]').waitFor({ state: 'attached', timeout: 60_000 });
+    const [figures, tables] = await slowPage.evaluate((s) => [
+        performance.getEntriesByName('corvane-chart-drawn').at(-1).startTime - s,
+        performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s,
+    ], start);
+    console.log(`   a press for the defaults 300 ms into those tables (${busy ? 'still at work' : 'already done'}): the figures and the chart ` +
+        `${figures.toFixed(0)} ms, both tables ${tables.toFixed(0)} ms after it (a new tables' worker loaded)`);
 }

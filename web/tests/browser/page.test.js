@@ -340,7 +340,7 @@ test('what the policy returns: two tables with headers under the results, announ
     assert.deepEqual(await rates.getByRole('columnheader').allTextContents(), ['存款年利率', '回本时间', '共领取金额（元）', '剩余金额（元）']);
     const expected = calc.rateTable('1000', '10', '24.93', '2.8').map(({ rate, typed }) => {
         const { breakEvenTime, totalReceived, balance, noticeDue } = calc.runBreakEven('1000', '10', '24.93', rate);
-        return [`${rate}%${typed ? ' / 所填' : ''}`, breakEvenTime + (noticeDue ? ' / 100年也不能回本' : ''), totalReceived, balance].join(' | ');
+        return [`${rate}%${typed ? ' / 所填' : ''}`, breakEvenTime + (noticeDue ? ' / 仍未回本' : ''), totalReceived, balance].join(' | ');
     });
     assert.equal(expected.length, 14);
     assert.deepEqual(await tableRows(page, kRateTable), expected);
@@ -560,6 +560,16 @@ test('a calculation module that cannot work says so in Chinese, and every call t
         await until(page, (pattern) => new RegExp(pattern).test(document.getElementById('status').textContent), expected.source);
         assert.doesNotMatch(await status.textContent(), /[A-Za-z]/, `${name}: no technical detail in the status line`);
         assert.deepEqual(await results(page), { total: '', balance: '', time: '' }, name);
+    }
+});
+
+test('tables that cannot be made say so in Chinese; the figures above them stand', async (t) => {
+    for (const file of ['tables_worker.js', 'returns_section.js']) {
+        const prepare = (context) => context.route(`**/${file}`, (route) => route.fulfill({ status: 404 }));
+        const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
+        await compute(page);
+        assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' }, file);
+        await until(page, () => /^回报表无法计算：计算模块未能载入，请重新载入页面。$/.test(document.getElementById('returns-status').textContent));
     }
 });
 

@@ -4,7 +4,8 @@
 // (engines/index.js); they go through the page as a person does: controls found by role and
 // label, keys typed one by one, the figures read as shown. What needs Chromium's own protocol
 // (input methods, dropping, the clipboard, axe) is in page.test.js. Runs against the built
-// site (scripts/build_web.sh); the phone screenshots go to build/web/engine-*-phone.png.
+// site (scripts/build_web.sh); the phone screenshots go to build/web/engine-*-phone.png, those
+// of the tables of what the policy returns to build/web/engine-*-{horizons,rates}.png.
 
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -188,6 +189,37 @@ for (const engine of kEngines) {
             await paste(page, kPayout, '50');
             await clickButton(page, kCompute);
             await untilFigures(page, kPayout50);
+        });
+
+        test(`what the policy returns at a phone's size: both tables filled for the defaults, every figure within its cell; screenshots`, kLimit, async (t) => {
+            const page = await open(t, server.url, { phone: true });
+            await clickButton(page, kCompute);
+            await untilFigures(page, kDefaults);
+            await until(page, 'the tables', () => document.querySelector('.returns').dataset.done);
+            const horizons = await page.find('table', '各领取年限的回本利率');
+            const rates = await page.find('table', '各存款年利率的回本时间');
+            // Each row's cells, their lines joined by " / ".
+            const rows = (table) => page.evaluate((e) => [...e.tBodies[0].rows].map((row) =>
+                [...row.cells].map((cell) => [...cell.children].map((line) => line.textContent).join(' / '))), table);
+            const horizonRows = await rows(horizons);
+            assert.equal(horizonRows.length, 12);
+            assert.deepEqual(horizonRows[5], ['30年', '1.23% / 精确值 1.2264206 / 年化 1.23%', '1.21% / 年化 1.22%']);
+            const rateRows = await rows(rates);
+            assert.equal(rateRows.length, 14);
+            assert.deepEqual(rateRows[8], ['2.8% / 所填', kDefaults.time, kDefaults.total, kDefaults.balance]);
+
+            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+            assert.equal(overflow, 0, 'no horizontal scroll');
+            for (const [name, table] of [['horizons', horizons], ['rates', rates]]) {
+                const spilled = await page.evaluate((e) => {
+                    const out = [...e.querySelectorAll('th, td')].filter((cell) => cell.scrollWidth > cell.clientWidth);
+                    return [e.getBoundingClientRect().right > document.documentElement.clientWidth, out.map((cell) => cell.textContent)];
+                }, table);
+                assert.deepEqual(spilled, [false, []], `${name}: within the page, every figure within its cell`);
+                await page.evaluate((e) => e.scrollIntoView(), table);
+                await sleep(100);
+                await page.screenshot(path.join(kOut, `engine-${engine.id}-${name}.png`));
+            }
         });
 
         test(`a phone's size (${engine.phone}): no sideways scrolling; a screenshot`, kLimit, async (t) => {

@@ -2,7 +2,7 @@
 // WebKitWebDriver, under an Xvfb display of its own, and WPE WebKit through WPEWebDriver,
 // headless. Controls are found by role and accessible name: the name the engine computes
 // (WebDriver's computed label) where the driver has that command, else the text of the
-// control's <label> or its own text (WPE WebKit 2.38 lacks the command).
+// control's <label>, a table's <caption> or its own text (WPE WebKit 2.38 lacks the command).
 
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
@@ -21,6 +21,7 @@ const kRoleSelectors = {
     status: 'output',
     dialog: 'dialog',
     heading: 'h1, h2, h3, h4, h5, h6',
+    table: 'table',
 };
 const kKeys = { Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB };
 
@@ -69,7 +70,8 @@ async function webDriverPage(session, url, phoneFrame) {
         }
         return session.executeScript((e) => {
             const byIds = e.getAttribute('aria-labelledby')?.split(/\s+/).map((id) => document.getElementById(id)?.textContent);
-            return (e.getAttribute('aria-label') ?? byIds?.join(' ') ?? (e.labels?.length ? e.labels[0].textContent : e.textContent)).trim();
+            const own = e.labels?.length ? e.labels[0].textContent : (e.caption ?? e).textContent;
+            return (e.getAttribute('aria-label') ?? byIds?.join(' ') ?? own).trim();
         }, element);
     }
     // In a phone frame the page is the frame's document; everything but the screenshot

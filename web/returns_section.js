@@ -108,7 +108,7 @@ export class ReturnsSection {
         line.className = row.typed ? 'typed' : '';
         line.append(
             headerCell(texts.head),
-            cell({ main: texts.time, details: [], note: texts.timeNote }),
+            cell({ main: texts.time, details: [], note: texts.timeNote }, 'time'),
             cell({ main: texts.total, details: [], note: '' }, 'number'),
             cell({ main: texts.balance, details: [], note: '' }, 'number'),
         );

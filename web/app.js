@@ -339,7 +339,7 @@ function start() {
         serviceWorker: () => (window.isSecureContext ? navigator.serviceWorker : undefined),
         storage: () => sessionStorage,
         version: document.querySelector('meta[name="corvane-version"]').content,
-        boxCount: allElements.length,
+        boxCounts: [elements.length, allElements.length], // before the section's boxes, and now
         snapshot,
         restore,
         reload: () => location.reload(),

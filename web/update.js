@@ -19,9 +19,11 @@ function noteText(version, page) {
 
 // The note a page left before its reload, from its text: { version, page } with `page` null
 // when the text holds no usable state (an older version's note, anything else). Any text
-// is read without failing. `boxCount`: how many boxes the page has.
-//   readNote('1.0.0', 4) -> { version: '1.0.0', page: null }
-export function readNote(text, boxCount) {
+// is read without failing. `boxCounts`: how many boxes the page has had, this version's and
+// older ones' (each version's boxes begin with the older ones', in their order), so that the
+// boxes an older page kept come back into the same boxes of a newer one.
+//   readNote('1.0.0', [4]) -> { version: '1.0.0', page: null }
+export function readNote(text, boxCounts) {
     let note;
     try {
         note = JSON.parse(text);
@@ -29,15 +31,15 @@ export function readNote(text, boxCount) {
         return { version: String(text), page: null };
     }
     const version = typeof note?.version === 'string' ? note.version : '';
-    return { version, page: validPage(note?.page, boxCount) ? note.page : null };
+    return { version, page: validPage(note?.page, boxCounts) ? note.page : null };
 }
 
-function validPage(page, boxCount) {
+function validPage(page, boxCounts) {
     if (typeof page !== 'object' || page === null) return false;
     const { boxes, focus, selection, computed } = page;
-    if (!Array.isArray(boxes) || boxes.length !== boxCount) return false;
+    if (!Array.isArray(boxes) || !boxCounts.includes(boxes.length)) return false;
     if (!boxes.every((box) => typeof box?.text === 'string' && typeof box.settled === 'boolean')) return false;
-    if (!Number.isInteger(focus) || focus < -1 || focus >= boxCount) return false;
+    if (!Number.isInteger(focus) || focus < -1 || focus >= boxes.length) return false;
     if (!Array.isArray(selection) || selection.length !== 2 || !selection.every((at) => Number.isInteger(at) && at >= 0)) return false;
     return typeof computed === 'boolean';
 }
@@ -45,20 +47,20 @@ function validPage(page, boxCount) {
 // Starts the offline copy and the handshake of its updates.
 //   serviceWorker(): navigator.serviceWorker (may throw or be undefined);
 //   storage(): sessionStorage (may throw);
-//   version: this page's version; boxCount: how many input boxes it has;
+//   version: this page's version; boxCounts: how many input boxes it has had (readNote);
 //   snapshot(): the page's state to keep (see noteText); restore(page): puts it back;
 //   reload(): reloads the page; say(text): the line beside the version;
 //   offlineReady(): the service worker keeps the page.
 // Returns the state a reload kept, once it has been put back (null when none): the page
 // then does not open its share link, which holds only what was last computed.
-export function startUpdates({ serviceWorker, storage, version, boxCount, snapshot, restore, reload, say, offlineReady }) {
+export function startUpdates({ serviceWorker, storage, version, boxCounts, snapshot, restore, reload, say, offlineReady }) {
     let said = false;
     const tell = (text) => {
         said = true;
         say(text);
     };
 
-    const note = takeNote(storage, boxCount);
+    const note = takeNote(storage, boxCounts);
     if (note) {
         if (note.page) restore(note.page);
         tell(`· 已更新到新版本 ${version}`);
@@ -80,11 +82,11 @@ export function startUpdates({ serviceWorker, storage, version, boxCount, snapsh
     return note?.page ?? null;
 }
 
-function takeNote(storage, boxCount) {
+function takeNote(storage, boxCounts) {
     const text = attempt(() => storage().getItem(kNoteKey));
     if (text === null || text === undefined) return null;
     attempt(() => storage().removeItem(kNoteKey));
-    return readNote(text, boxCount);
+    return readNote(text, boxCounts);
 }
 
 function leaveNote(storage, text) {

@@ -45,7 +45,7 @@ function page({ serviceWorker, storage, snapshot = () => kPage }) {
         serviceWorker,
         storage,
         version: '2.0.0',
-        boxCount: 4,
+        boxCounts: [4],
         snapshot,
         restore: (state) => seen.restored.push(state),
         reload: () => seen.reloads++,
@@ -121,6 +121,7 @@ test('a kept note is only data: what is not a page\'s state is not put back', ()
         ['JSON null', 'null', null],
         ['no page', JSON.stringify({ version: '2.0.0' }), null],
         ['three boxes', broken({ boxes: kPage.boxes.slice(1) }), null],
+        ['five boxes', broken({ boxes: [...kPage.boxes, kPage.boxes[0]] }), null],
         ['a box without text', broken({ boxes: [{ settled: true }, ...kPage.boxes.slice(1)] }), null],
         ['a text that is a number', broken({ boxes: [{ text: 5, settled: true }, ...kPage.boxes.slice(1)] }), null],
         ['focus beyond the boxes', broken({ focus: 4 }), null],
@@ -128,5 +129,14 @@ test('a kept note is only data: what is not a page\'s state is not put back', ()
         ['a negative selection', broken({ selection: [-1, 0] }), null],
         ['computed missing', broken({ computed: undefined }), null],
     ];
-    for (const [name, text, expected] of rows) assert.deepEqual(readNote(text, 4).page, expected, name);
+    for (const [name, text, expected] of rows) assert.deepEqual(readNote(text, [4]).page, expected, name);
+
+    // A page with more boxes takes an older page's fewer, and its own.
+    const seven = { ...kPage, boxes: [...kPage.boxes, ...kPage.boxes.slice(0, 3)], focus: 6 };
+    const newer = [
+        ['an older page\'s four boxes', valid, kPage],
+        ['its own seven, the focus in the last', JSON.stringify({ version: '2.0.0', page: seven }), seven],
+        ['four boxes, the focus beyond them', broken({ focus: 5 }), null],
+    ];
+    for (const [name, text, expected] of newer) assert.deepEqual(readNote(text, [4, 7]).page, expected, name);
 });

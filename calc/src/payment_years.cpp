@@ -41,7 +41,7 @@ using YearCycle = std::array<AccountStep, kYearSteps>;
 YearCycle yearCycle(std::int32_t premium, double factor, float payout) {
     YearCycle cycle{};
     cycle[0] = payInAsStep(premium);
-    for (int month = 1; month <= kMonthsPerYear; ++month)
+    for (std::size_t month = 1; month < cycle.size(); ++month)
         cycle[month] = AccountStep{factor, payout, false};
     return cycle;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and runs every test: a normal build (calculation, command line, window
+# Builds the program and runs every test: the mutation campaign's list checked against the
+# sources, a normal build (calculation, command line, window
 # and end-to-end tests, the slow ones included, and the replays of the fuzz corpora), the
 # Debian package built, installed into a scratch root and started, the README's run command
 # in a pristine Debian 12 root made with debootstrap, the calculation with the
@@ -17,7 +18,8 @@
 # At the end it says how long each stage took.
 #
 #   scripts/test.sh            everything, as above (the README's test command, and CI's)
-#   scripts/test.sh --quick    the normal build and every test of it but the slow ones: no
+#   scripts/test.sh --quick    the mutation campaign's list, the normal build and every
+#                              test of it but the slow ones: no
 #                              package, sanitizer or cross builds, and nothing on the machine
 #                              changed but missing native packages installed
 set -euo pipefail
@@ -59,6 +61,11 @@ else
     install_missing_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     install_missing_packages --no-install-recommends "${CROSS_PACKAGES[@]}" "${ARM64_PACKAGES[@]}"
 fi
+
+# Every fault of the mutation campaign still names a text that its file holds exactly once
+# (no build: a second).
+stage "the mutation campaign's list"
+bash scripts/mutation_campaign.sh --check
 
 stage "normal build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo \

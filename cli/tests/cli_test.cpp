@@ -51,6 +51,14 @@ TEST(CliBatch, AnswersEachLine) {
          "1000\t10\t24.93\t2.8\n",
          kDefaultsAnswer,
          {}},
+        // Only the input's start is a file's mark; later it is a character of the field,
+        // which holds no number for the premium's box.
+        {"a byte-order mark before a later line",
+         {},
+         "1000\t10\t24.93\t2.8\n\xEF\xBB\xBF"
+         "1000\t10\t24.93\t2.8\n",
+         kDefaultsAnswer + "2991.6\t-3447.8\t10年\t120*24.93+-3447.8=-456.2014160156\t0\n",
+         {}},
         {"empty fields read as zero", {}, "\t\t\t\n", "0\t0\t0年\t0*0+0=0\t0\n", {}},
         {"wrong field counts are reported, the rest answered in order",
          {},
@@ -110,17 +118,29 @@ TEST(CliBatch, AnswersEachLine) {
     }
 }
 
+// An output that shows only what has been flushed to it, as the reader of a pipe sees it.
+class FlushedOutput : public std::stringbuf {
+public:
+    std::string flushed;
+
+protected:
+    int sync() override {
+        flushed = str();
+        return 0;
+    }
+};
+
 // Feeds one line at a time and records, each time more input is asked for, what has been
-// written: a program that waits for each answer before it sends the next line must get it.
+// handed on: a program that waits for each answer before it sends the next line must get it.
 class OneLineAtATime : public std::streambuf {
 public:
-    OneLineAtATime(std::vector<std::string> lines, const std::ostringstream& out)
+    OneLineAtATime(std::vector<std::string> lines, const FlushedOutput& out)
         : m_lines(std::move(lines)), m_out(out) {}
-    std::vector<std::string> seen;  // the output at each request for more input
+    std::vector<std::string> seen;  // the output handed on at each request for more input
 
 protected:
     int_type underflow() override {
-        seen.push_back(m_out.str());
+        seen.push_back(m_out.flushed);
         if (m_next == m_lines.size()) return traits_type::eof();
         m_current = m_lines[m_next++];
         setg(m_current.data(), m_current.data(), m_current.data() + m_current.size());
@@ -131,19 +151,39 @@ private:
     std::vector<std::string> m_lines;
     std::size_t m_next = 0;
     std::string m_current;
-    const std::ostringstream& m_out;
+    const FlushedOutput& m_out;
 };
 
 TEST(CliBatch, AnswersBeforeReadingOn) {
-    std::ostringstream out, err;
-    OneLineAtATime feed({"1000\t10\t24.93\t2.8\n", "1000\t10\t0\t2.8\n", "0\t0\t0\t0\n"}, out);
+    FlushedOutput output;
+    std::ostream out(&output);
+    std::ostringstream err;
+    OneLineAtATime feed({"1000\t10\t24.93\t2.8\n", "1000\t10\t0\t2.8\n", "0\t0\t0\t0\n"}, output);
     std::istream in(&feed);
     ASSERT_EQ(corvane::cli::runCli({}, in, out, err), 0);
     ASSERT_GE(feed.seen.size(), 4u);
     EXPECT_EQ(feed.seen[0], "");
     EXPECT_EQ(feed.seen[1], kDefaultsAnswer);
     EXPECT_EQ(feed.seen[2], kDefaultsAnswer + "0\t144994\t100年\t1200*0+144994=144994.328125\t1\n");
-    EXPECT_EQ(out.str(), feed.seen[2] + "0\t0\t0年\t0*0+0=0\t0\n");
+    EXPECT_EQ(output.flushed, feed.seen[2] + "0\t0\t0年\t0*0+0=0\t0\n");
+}
+
+// An output that takes nothing, as a full disk.
+class FullDisk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(CliBatch, SaysWhenTheOutputCannotBeWritten) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--schedule"}}) {
+        SCOPED_TRACE(args.empty() ? "lines" : args.front());
+        FullDisk full;
+        std::ostream out(&full);
+        std::istringstream in("1000\t10\t24.93\t2.8\n");
+        std::ostringstream err;
+        EXPECT_EQ(corvane::cli::runCli(args, in, out, err), 1);
+        EXPECT_EQ(err.str(), "corvane-calc-cli: writing the output failed\n");
+    }
 }
 
 class CliFiles : public ::testing::Test {
@@ -245,6 +285,8 @@ TEST(CliSchedule, RowsCoverEveryMonthOnce) {
         {"more than a hundred years", "1000\t120\t24.93\t\n", 4813, 1440, 4813},
         // 25769804976 months in all; the balance is infinite after about 35000 of them.
         {"far horizon", "0\t-2147483648\t-1\t2.8\n", 25769804976LL, 0, 40000},
+        // Rewritten as the line's answer is: full-width digits hold no premium.
+        {"a full-width premium", "１０００\t10\t24.93\t2.8\n", 120, 120, 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,10 +466,12 @@ TEST(CliCommandLine, OptionsAndMistakes) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("corvane-calc-cli ", 0), 0u) << version.out;
 
-    const Outcome unknown = run({"--schedul"}, "1000\t10\t24.93\t2.8\n");
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.out, "");
-    EXPECT_NE(unknown.err.find("unknown option --schedul"), std::string::npos);
+    for (const std::string option : {"--schedul", "-x"}) {
+        const Outcome unknown = run({option}, "1000\t10\t24.93\t2.8\n");
+        EXPECT_EQ(unknown.status, 2) << option;
+        EXPECT_EQ(unknown.out, "") << option;
+        EXPECT_NE(unknown.err.find("unknown option " + option), std::string::npos) << option;
+    }
 
     const Outcome twoInputs = run({"--schedule", "a.tsv", "b.tsv"}, "");
     EXPECT_EQ(twoInputs.status, 2);

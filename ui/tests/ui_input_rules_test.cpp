@@ -2,11 +2,15 @@
 // text becomes when the box is left.
 #include "input_rules.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 #include <string>
 
 using corvane::InputMode;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(corvane::InputMode)
 
@@ -20,58 +24,62 @@ class InputRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void filterTypedCharacter_data();
     void filterTypedCharacter();
     void filterTypedText_data();
     void filterTypedText();
     void normalizeInput_data();
     void normalizeInput();
+
+private:
+    struct TypedRow {
+        QString name;
+        QString modeName;
+        InputMode mode;
+        QString typed;
+        QString kept;
+    };
+    QList<TypedRow> m_typed;
 };
+
+// The rows of typed text the page's boxes are held to as well: one input per row, with
+// what a box keeps of it in each mode.
+void InputRulesTest::initTestCase()
+{
+    QFile file(QStringLiteral(":/tests/typed_characters.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonParseError error;
+    const QJsonDocument table = QJsonDocument::fromJson(file.readAll(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    const QJsonArray columns = table[u"columns"].toArray();
+    const QList<std::pair<QString, InputMode>> modes{{u"integerInput"_s, InputMode::integerInput},
+                                                     {u"realInput"_s, InputMode::realInput},
+                                                     {u"readOnly"_s, InputMode::readOnly}};
+    QCOMPARE(columns.size(), 2 + modes.size());
+    for (qsizetype i = 0; i < modes.size(); ++i)
+        QCOMPARE(columns[2 + i].toString(), modes[i].first);
+    for (const QJsonValue row : table[u"rows"].toArray()) {
+        const QJsonArray cells = row.toArray();
+        QCOMPARE(cells.size(), columns.size());
+        for (qsizetype i = 0; i < modes.size(); ++i)
+            m_typed.append({cells[0].toString(), modes[i].first, modes[i].second,
+                            cells[1].toString(), cells[2 + i].toString()});
+    }
+    QVERIFY(!m_typed.isEmpty());
+}
 
 void InputRulesTest::filterTypedCharacter_data()
 {
     QTest::addColumn<InputMode>("mode");
     QTest::addColumn<uint>("character");
     QTest::addColumn<bool>("passes");
-
-    const InputMode integer = InputMode::integerInput;
-    const InputMode real = InputMode::realInput;
-    for (const InputMode mode : {integer, real}) {
-        const char* const prefix = mode == integer ? "integer" : "real";
-        auto row = [&](const char* name, uint c, bool passes) {
-            QTest::addRow("%s: %s", prefix, name) << mode << c << passes;
-        };
-        // Control characters are editing commands and always reach the box.
-        row("NUL", 0x00, true);
-        row("backspace", 0x08, true);
-        row("carriage return", 0x0D, true);
-        row("Ctrl+C", 0x03, true);
-        row("Ctrl+V", 0x16, true);
-        row("unit separator", 0x1F, true);
-        row("digit 0", '0', true);
-        row("digit 9", '9', true);
-        row("minus", '-', true);
-        row("full stop", '.', mode == real);
-        row("space", ' ', false);
-        row("plus", '+', false);
-        row("comma", ',', false);
-        row("letter a", 'a', false);
-        row("exponent e", 'e', false);
-        row("exponent E", 'E', false);
-        row("exponent d", 'd', false);
-        row("slash (below 0)", '/', false);
-        row("colon (above 9)", ':', false);
-        row("DEL", 0x7F, false);
-        row("no-break space", 0xA0, false);
-        row("full-width digit 1", 0xFF11, false);
-        row("full-width full stop", 0xFF0E, false);
-        row("full-width minus", 0xFF0D, false);
-        row("ideographic full stop", 0x3002, false);
-        row("ideograph", 0x5E74, false);
-        row("outside the BMP", 0x1F600, false);
+    for (const TypedRow& row : m_typed) {
+        const QList<uint> characters = row.typed.toUcs4();
+        if (characters.size() == 1)
+            QTest::addRow("%s: %s", qPrintable(row.modeName), qPrintable(row.name))
+                << row.mode << characters.front() << (row.kept == row.typed);
     }
-    QTest::newRow("read-only: digit") << InputMode::readOnly << uint('5') << false;
-    QTest::newRow("read-only: Ctrl+C") << InputMode::readOnly << uint(0x03) << true;
 }
 
 void InputRulesTest::filterTypedCharacter()
@@ -87,23 +95,9 @@ void InputRulesTest::filterTypedText_data()
     QTest::addColumn<InputMode>("mode");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-
-    QTest::newRow("all kept") << InputMode::realInput << QStringLiteral("-1.5")
-                              << QStringLiteral("-1.5");
-    QTest::newRow("full stop dropped in an integer box")
-        << InputMode::integerInput << QStringLiteral("-1.5") << QStringLiteral("-15");
-    QTest::newRow("full-width digits of an input method")
-        << InputMode::integerInput << QStringLiteral("１２") << QString();
-    QTest::newRow("mixed widths") << InputMode::realInput << QStringLiteral("1２.3４")
-                                  << QStringLiteral("1.3");
-    QTest::newRow("surrogate pair dropped whole") << InputMode::integerInput
-                                                  << QString::fromUtf8(
-                                                         "7\xF0\x9F\x98\x80"
-                                                         "8")
-                                                  << QStringLiteral("78");
-    QTest::newRow("control character kept")
-        << InputMode::integerInput << QStringLiteral("\b") << QStringLiteral("\b");
-    QTest::newRow("empty") << InputMode::realInput << QString() << QString();
+    for (const TypedRow& row : m_typed)
+        QTest::addRow("%s: %s", qPrintable(row.modeName), qPrintable(row.name))
+            << row.mode << row.typed << row.kept;
 }
 
 void InputRulesTest::filterTypedText()

@@ -47,6 +47,9 @@ void TextWindowTest::documentText_data()
         << q(u"1\r2\n3\u20294") << q(u"1") + br + q(u"2") + br + q(u"3") + br + q(u"4");
     QTest::newRow("LF CR is two breaks") << q(u"\n\r") << br + br;
     QTest::newRow("CR CR LF") << q(u"\r\r\n") << br + br;
+    // Only an LF joins a CR: before any other line end it is a break of its own.
+    QTest::newRow("CR before CR, before U+2029")
+        << q(u"\r\r1\r\u2029") << br + br + q(u"1") + br + br;
     QTest::newRow("frame marks end paragraphs")
         << q(u"1\uFDD02\uFDD1") << q(u"1") + br + q(u"2") + br;
     QTest::newRow("line separator and no-break space stay")
@@ -79,6 +82,8 @@ void TextWindowTest::window_data()
 
     // Line breaks: five to either side at most; the window ends before the sixth.
     const QString lines = repeated(q(u"12") + kBreak, 20);  // breaks at 2, 5, 8, ...
+    QTest::newRow("exactly the limit of line breaks is whole")
+        << lines.left(30) << qsizetype(0) << TextWindow{{0, 30}};
     QTest::newRow("short text, too many line breaks")
         << lines << qsizetype(30) << TextWindow{{15, 47}, true, true};
     QTest::newRow("only line breaks")

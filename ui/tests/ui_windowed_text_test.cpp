@@ -64,6 +64,7 @@ private slots:
     void windowShouldMove();
     void select_data();
     void select();
+    void selectInsideAfterAnOuterSelection();
     void replaceUndoRedo();
     void windowEditsAreOneStep();
     void anEditEndsRedo();
@@ -303,6 +304,20 @@ void WindowedTextTest::select()
     QCOMPARE(windowed.window().span.end, window.end);
     QCOMPARE(windowed.hasOuterSelection(), outerAnchor);
     QVERIFY(!windowed.canUndo());  // selecting is no step to undo
+}
+
+// A selection made inside the window, from one whose anchor lay beyond it, lies inside:
+// the control's selection from the window's start is its own, not the old anchor held.
+void WindowedTextTest::selectInsideAfterAnOuterSelection()
+{
+    WindowedText windowed = shown(digits(), 600, 0);
+    QVERIFY(windowed.hasOuterSelection());
+    QVERIFY(windowed.select(550, 620, false));
+    QVERIFY(!windowed.hasOuterSelection());
+    windowed.takeWindowSelection(0, 70);
+    QCOMPARE(windowed.anchor(), 550);
+    QCOMPARE(windowed.caret(), 620);
+    QVERIFY(!windowed.hasOuterSelection());
 }
 
 void WindowedTextTest::replaceUndoRedo()

@@ -34,6 +34,11 @@ function slowWorker() {
         get asked() {
             return waiting.length;
         },
+        async answerOne() {
+            const { text, resolve } = waiting.shift();
+            resolve(rule(text));
+            await new Promise((done) => setTimeout(done, 0));
+        },
         async answerAll() {
             while (waiting.length) {
                 const { text, resolve } = waiting.shift();
@@ -113,7 +118,19 @@ test('the calculation reads each box as its rewrite left it, whatever was typed 
             element.type('9');
             rewrites.edited(element);
         }, '2'],
+        ['Enter, then a text of another rewrite typed before the answer', '1.5', (rewrites, element) => {
+            rewrites.entered(element);
+            element.value = '007';
+            rewrites.edited(element);
+        }, '7'],
         ['a text put in by the page, never left', '007', () => {}, '7'],
+        ['a text put in by the page', '1.5', (rewrites, element) => rewrites.put(element, '007'), '7'],
+        ['a text a rewrite had left, put in by the page', '1.5', (rewrites, element) => rewrites.put(element, 'INF', true), 'INF'],
+        ['typed into after its rewrite, not left', '1.5', (rewrites, element) => {
+            rewrites.put(element, '2', true);
+            element.type('.59');
+            rewrites.edited(element);
+        }, '2'],
         ['Enter on a text whose rewrite changes again when rewritten', '1e39', (rewrites, element) => {
             rewrites.entered(element);
         }, 'INF'],
@@ -133,17 +150,23 @@ test('the calculation reads each box as its rewrite left it, whatever was typed 
     }
 });
 
-test('a rewrite puts the caret back only in a box that still has the focus', async () => {
-    for (const [name, focused, selections] of [['after Enter, the box focused', true, 1], ['after leaving it', false, 0]]) {
+test('a rewrite puts the caret back only in a box that still has the focus, and only when it changed the text', async () => {
+    const rows = [
+        // name, the box's text, focused, selections set
+        ['after Enter, the box focused', '1.5', true, 1],
+        ['after leaving it', '1.5', false, 0],
+        ['after Enter, the text as it was', '10', true, 0],
+    ];
+    for (const [name, text, focused, selections] of rows) {
         const worker = slowWorker();
         const rewrites = new BoxRewrites(worker.normalize, { hasFocus: () => focused });
-        const element = box('1.5');
+        const element = box(text);
         let set = 0;
         element.setSelectionRange = () => ++set;
         if (focused) rewrites.entered(element);
         else rewrites.left(element);
         await worker.answerAll();
-        assert.equal(element.value, '1', name);
+        assert.equal(element.value, rule(text), name);
         assert.equal(set, selections, `${name}: selections set`);
     }
 });
@@ -157,4 +180,38 @@ test('a rewrite that fails fails the calculation waiting for it, and the next on
     await worker.failAll();
     await failed;
     assert.deepEqual(await answering(worker, () => rewrites.settledTexts([element])), ['1']);
+});
+
+test('a box rewritten for a calculation is rewritten again when it is next focused and left', async () => {
+    const worker = slowWorker();
+    const rewrites = new BoxRewrites(worker.normalize);
+    const element = box('1e39');
+    assert.deepEqual(await answering(worker, () => rewrites.settledTexts([element])), ['INF']);
+    rewrites.focused(element);
+    rewrites.left(element);
+    await worker.answerAll();
+    assert.equal(element.value, '1');
+});
+
+test('the answer to an older rewrite does not end the wait for the newer one', async () => {
+    const worker = slowWorker();
+    const rewrites = new BoxRewrites(worker.normalize);
+    const element = box('1e39');
+    rewrites.left(element);
+    await worker.answerAll();
+    assert.equal(element.value, 'INF');
+    // Typed into and left, then typed back to the rewrite's own text and left again.
+    for (const text of ['INF9', 'INF']) {
+        rewrites.focused(element);
+        element.value = text;
+        rewrites.edited(element);
+        rewrites.left(element);
+    }
+    await worker.answerOne(); // 'INF9': typed over since, so dropped
+    // The calculation asks while the answer to 'INF' is still on its way.
+    const texts = rewrites.settledTexts([element]);
+    await new Promise((done) => setTimeout(done, 0));
+    await worker.answerAll();
+    assert.deepEqual(await texts, ['1']);
+    assert.equal(element.value, '1');
 });

@@ -48,7 +48,8 @@ test('typed text goes through the filter; pasted, dropped and composing text doe
         ['allowed typing', { inputType: 'insertText', data: '12' }, false, []],
         ['a letter', { inputType: 'insertText', data: 'a' }, true, []],
         ['mixed: what the box takes is typed', { inputType: 'insertText', data: '1a２3' }, true, ['13']],
-        ['a replacement from the dataTransfer', { inputType: 'insertReplacementText', data: null, dataTransfer: { getData: () => '4x' } }, true, ['4']],
+        ['a replacement from the dataTransfer', { inputType: 'insertReplacementText', data: null, dataTransfer: { getData: (type) => (type === 'text/plain' ? '4x' : '') } }, true, ['4']],
+        ['a replacement with neither data nor a dataTransfer', { inputType: 'insertReplacementText', data: null, dataTransfer: null }, false, []],
         ['pasted', { inputType: 'insertFromPaste', data: '１２ab' }, false, []],
         ['dropped', { inputType: 'insertFromDrop', data: '１２ab' }, false, []],
         ['deleting', { inputType: 'deleteContentBackward', data: null }, false, []],
@@ -125,6 +126,7 @@ test('once a composition is over, later edits of the box are not taken for its c
     handler.compositionEnded();
     for (const callback of done.later) callback();
     element.value = '12ab'; // pasted afterwards
+    element.setSelectionRange(4, 4);
     handler.input(event({ inputType: 'insertFromComposition', isComposing: false }));
     assert.equal(element.value, '12ab');
 
@@ -136,4 +138,29 @@ test('once a composition is over, later edits of the box are not taken for its c
     element.value = '12ab５';
     late();
     assert.equal(element.value, '12ab５', 'the new composition is left alone');
+});
+
+test('while a composition lasts, its input events leave the box alone', () => {
+    for (const inputType of ['insertCompositionText', 'insertFromComposition']) {
+        const element = box('1');
+        const { handler } = typing(element);
+        handler.compositionStarted();
+        element.value = '1１';
+        handler.input(event({ inputType, isComposing: true }));
+        assert.equal(element.value, '1１', inputType);
+    }
+    // A composition that ended in a box where it did not begin has nothing to commit.
+    const element = box('1２');
+    typing(element).handler.compositionEnded();
+    assert.equal(element.value, '1２');
+});
+
+test('without a scheduler of its own, the late check runs once the current event is done', async () => {
+    const element = box('1');
+    const handler = new BoxTyping(element, { mode: InputMode.integerInput, onEnter: () => {}, insert: () => {} });
+    handler.compositionStarted();
+    handler.compositionEnded();
+    element.value = '1４5'; // put in after compositionend
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.equal(element.value, '15');
 });

@@ -85,10 +85,10 @@ test('every pixel column is drawn from the least to the greatest balance of its 
 });
 
 test('the scale: nice steps, short figures, a range from the finite balances and 0', () => {
-    for (const [span, parts, step] of [[10000, 4, 5000], [0.3, 4, 0.1], [7, 4, 2], [1, 4, 0.5]]) {
+    for (const [span, parts, step] of [[10000, 4, 5000], [0.3, 4, 0.1], [7, 4, 2], [1, 4, 0.5], [8, 4, 2]]) {
         assert.equal(niceStep(span, parts), step, `${span} in ${parts}`);
     }
-    for (const [value, text] of [[0, '0'], [12000, '12000'], [1.5e7, '1.5e7'], [0.25, '0.25'], [-2e-5, '-2e-5']]) {
+    for (const [value, text] of [[0, '0'], [12000, '12000'], [1.5e7, '1.5e7'], [0.25, '0.25'], [-2e-5, '-2e-5'], [1e6, '1e6'], [0.001, '0.001']]) {
         assert.equal(axisText(value), text);
     }
     const columns = (values) => Float32Array.from(values);
@@ -101,4 +101,10 @@ test('the scale: nice steps, short figures, a range from the finite balances and
     assert.deepEqual(balanceAxis(chart), { low: 0, high: 10000, step: 5000 });
     const negative = { ...chart, paymentLeast: columns([-30, NaN]), drawdownGreatest: columns([NaN, Infinity]) };
     assert.deepEqual(balanceAxis(negative), { low: -500, high: 1000, step: 500 });
+    // The greatest balance is not the last: a drawdown falls.
+    const falling = { ...chart, drawdownLeast: columns([NaN, 100]), drawdownGreatest: columns([NaN, 200]) };
+    assert.deepEqual(balanceAxis(falling), { low: 0, high: 1000, step: 500 });
+    // An account that stays at 0 still has a scale.
+    const flat = { paymentLeast: columns([0]), paymentGreatest: columns([0]), drawdownLeast: columns([0]), drawdownGreatest: columns([0]) };
+    assert.deepEqual(balanceAxis(flat), { low: 0, high: 1, step: 0.5 });
 });

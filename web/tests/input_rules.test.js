@@ -1,30 +1,24 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 
 import { InputMode, applyCommit, filterTypedCharacter, filterTypedText } from '../input_rules.js';
 
 const { integerInput, realInput } = InputMode;
 
+// The rows the window's boxes are held to as well (ui/tests/ui_input_rules_test.cpp).
+const typedCharacters = JSON.parse(readFileSync(new URL('typed_characters.json', import.meta.url), 'utf8'));
+const modes = typedCharacters.columns.slice(2); // integerInput, realInput, readOnly
+
 test('typed characters: each judged alone, as the window judges them', () => {
-    const rows = [
-        // name, typed, integer box keeps, real box keeps
-        ['digits and minus anywhere', '12-3--', '12-3--', '12-3--'],
-        ['full stop only in real boxes', '2.8.', '28', '2.8.'],
-        ['letters, plus, comma, space, exponent', 'a+e, E1', '1', '1'],
-        ['full-width digits and minus (pinyin keyboards)', '１２－．', '', ''],
-        ['ideographic full stop and comma', '3。5，', '35', '35'],
-        ['other decimal digits', '٣३', '', ''],
-        ['characters beyond the BMP are one character', '1😀2\u{1D7CE}', '12', '12'],
-        ['control characters pass', '1\t\r\n\u0008', '1\t\r\n\u0008', '1\t\r\n\u0008'],
-        ['delete and no-break space do not', '\u007f\u00a01', '1', '1'],
-        ['a lone surrogate is dropped', '1\uD800', '1', '1'],
-        ['empty', '', '', ''],
-    ];
-    for (const [name, typed, integerKept, realKept] of rows) {
-        assert.equal(filterTypedText(integerInput, typed), integerKept, `${name}, integer box`);
-        assert.equal(filterTypedText(realInput, typed), realKept, `${name}, real box`);
+    for (const [name, typed, ...keeps] of typedCharacters.rows) {
+        modes.forEach((mode, i) => {
+            assert.equal(filterTypedText(mode, typed), keeps[i], `${name}, ${mode} box`);
+            if ([...typed].length === 1) {
+                assert.equal(filterTypedCharacter(mode, typed.codePointAt(0)), keeps[i] === typed, `${name}, ${mode} box, alone`);
+            }
+        });
     }
-    assert.equal(filterTypedCharacter('readOnly', 0x31), false, 'a result box takes nothing');
 });
 
 test('input-method commits: the committed text is filtered, the rest of the box untouched', () => {

@@ -42,6 +42,7 @@ test('fragments: the four texts and the section\'s, whatever else the address ho
         ['invalid escapes', '#payout=%%%G1%E4', { payout: '%%%G1\uFFFD' }],
         ['prototype keys are not keys', '#__proto__=1&constructor=2&toString=3', null],
         ['nothing of ours', '#chart', null],
+        ['a key without "=" gives no text', '#ratex&years=20', { years: '20' }],
         ['empty', '', null],
         ['just the hash', '#', null],
     ];
@@ -94,6 +95,8 @@ test('a lone surrogate, which no address can carry, comes back as U+FFFD; pairs 
         ['😀😀', '😀😀'],
     ];
     for (const [text, expected] of rows) {
-        assert.equal(parseShareFragment(shareFragment({ premium: text })).premium, expected, JSON.stringify(text));
+        // The texts not given are empty.
+        const texts = { premium: expected, years: '', payout: '', rate: '' };
+        assert.deepEqual(parseShareFragment(shareFragment({ premium: text })), texts, JSON.stringify(text));
     }
 });

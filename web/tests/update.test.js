@@ -99,6 +99,7 @@ test('blocked storage or service workers never stop the page; an update that can
         ['storage full', () => container(true), full, 'asks'],
         ['register throws', () => Object.assign(container(true), { register: refuse }), memoryStorage, 'reloads'],
         ['register fails', () => Object.assign(container(true), { register: () => Promise.reject(new Error('no')) }), memoryStorage, 'reloads'],
+        ['its ready throws', () => Object.defineProperty(container(true), 'ready', { get: refuse }), memoryStorage, 'reloads'],
     ];
     for (const [name, serviceWorker, storage, expected] of rows) {
         let sw;
@@ -107,6 +108,7 @@ test('blocked storage or service workers never stop the page; an update that can
         sw?.dispatchEvent(new Event('controllerchange'));
         const outcome = seen.reloads ? 'reloads' : seen.said.includes('· 新版本已就绪：重新载入页面即可使用') ? 'asks' : 'nothing';
         assert.equal(outcome, expected, name);
+        assert.ok(!seen.said.some((text) => text.includes('已更新')), `${name}: no update was kept`);
     }
 });
 
@@ -123,10 +125,18 @@ test('a kept note is only data: what is not a page\'s state is not put back', ()
         ['three boxes', broken({ boxes: kPage.boxes.slice(1) }), null],
         ['five boxes', broken({ boxes: [...kPage.boxes, kPage.boxes[0]] }), null],
         ['a box without text', broken({ boxes: [{ settled: true }, ...kPage.boxes.slice(1)] }), null],
+        ['a box without settled', broken({ boxes: [{ text: '5' }, ...kPage.boxes.slice(1)] }), null],
+        ['a box that is null', broken({ boxes: [null, ...kPage.boxes.slice(1)] }), null],
+        ['page null', JSON.stringify({ version: '2.0.0', page: null }), null],
         ['a text that is a number', broken({ boxes: [{ text: 5, settled: true }, ...kPage.boxes.slice(1)] }), null],
+        ['no box focused', broken({ focus: -1 }), { ...kPage, focus: -1 }],
+        ['focus before the boxes', broken({ focus: -2 }), null],
         ['focus beyond the boxes', broken({ focus: 4 }), null],
         ['focus not a whole number', broken({ focus: 0.5 }), null],
         ['a negative selection', broken({ selection: [-1, 0] }), null],
+        ['a caret at the start', broken({ selection: [0, 0] }), { ...kPage, selection: [0, 0] }],
+        ['a selection of three ends', broken({ selection: [0, 0, 0] }), null],
+        ['a selection that is a text', broken({ selection: '06' }), null],
         ['computed missing', broken({ computed: undefined }), null],
     ];
     for (const [name, text, expected] of rows) assert.deepEqual(readNote(text, [4]).page, expected, name);
@@ -139,4 +149,23 @@ test('a kept note is only data: what is not a page\'s state is not put back', ()
         ['four boxes, the focus beyond them', broken({ focus: 5 }), null],
     ];
     for (const [name, text, expected] of newer) assert.deepEqual(readNote(text, [4, 7]).page, expected, name);
+    // The version it was left by, where it says one.
+    for (const [text, version] of [['1.0.0', '1.0.0'], [JSON.stringify({ version: '2.0.0', page: kPage }), '2.0.0'], ['null', ''], ['{"version": 2}', '']]) {
+        assert.equal(readNote(text, [4]).version, version, text);
+    }
+});
+
+test('an older version\'s note says the page was updated and puts nothing back; without service workers a kept state still comes back', () => {
+    const older = memoryStorage();
+    older.setItem(kNoteKey, '1.0.0');
+    const { seen, kept } = page({ serviceWorker: () => container(true), storage: () => older });
+    assert.deepEqual(seen.restored, []);
+    assert.equal(kept, null);
+    assert.deepEqual(seen.said, ['· 已更新到新版本 2.0.0']);
+
+    const stored = memoryStorage();
+    stored.setItem(kNoteKey, JSON.stringify({ version: '2.0.0', page: kPage }));
+    const without = page({ serviceWorker: () => undefined, storage: () => stored });
+    assert.deepEqual(without.seen.restored, [kPage]);
+    assert.deepEqual(without.kept, kPage);
 });

@@ -62,6 +62,11 @@ test('a call that fails rejects with what went wrong in the page\'s language, th
         assert.deepEqual([error.kind, error.message, error.detail], [kind, message, 'corvane_calc.wasm: 404 Not Found'], String(sent));
         assert.deepEqual(failures, [error], `${sent}: heard of`);
     }
+    // A failure that comes without a detail has an empty one, not a made-up text.
+    const { worker, calls } = client();
+    const call = settled(calls.ask('run'));
+    worker.answer({ id: 1, error: { kind: 'call' } });
+    assert.equal((await call).error.detail, '');
 });
 
 test('a worker that failed to load fails every call, pending and later, at once', async () => {
@@ -78,13 +83,22 @@ test('a worker that failed to load fails every call, pending and later, at once'
     assert.equal(worker.posted.length, 2, 'nothing sent to a failed worker');
     worker.failToLoad();
     assert.equal(failures.length, 1, 'the failure heard of once');
+
+    // A worker's error without a message of its own still says what failed.
+    const quiet = client();
+    const call = settled(quiet.calls.ask('run'));
+    quiet.worker.dispatchEvent(new Event('error', { cancelable: true }));
+    assert.notEqual((await call).error.detail, '');
 });
 
 test('an answer that cannot be read, or a call that cannot be sent, fails instead of waiting', async () => {
     const { worker, calls } = client();
     const unsent = await settled(calls.ask('run', { unclonable: true }));
     assert.equal(unsent.error?.kind, 'call');
+    assert.equal(unsent.error.detail, 'could not be cloned', 'the reason, for the console');
     const pending = settled(calls.ask('run'));
     worker.dispatchEvent(new Event('messageerror'));
-    assert.equal((await pending).error?.kind, 'call');
+    const unread = (await pending).error;
+    assert.equal(unread?.kind, 'call');
+    assert.notEqual(unread.detail, '');
 });

@@ -49,7 +49,7 @@ sed -i "s/@VERSION@/$version/g" "$site/index.html" "$site/calc.js"
 files=$(cd "$site" && find . -type f ! -name sw.js | sed 's|^\./||' | LC_ALL=C sort)
 digest=$(cd "$site" && printf '%s\n' "$files" | xargs sha256sum | sha256sum | cut -c1-16)
 list=$(printf '%s\n' "$files" | sed "s/.*/'&'/" | paste -sd, - | sed 's/,/, /g')
-sed -e "s/@VERSION@/$version/g" -e "s/@DIGEST@/$digest/g" -e "s|@FILES@|$list|" web/sw.js >"$site/sw.js"
+sed -e "s/@VERSION@/$version/g" -e "s/@DIGEST@/$digest/g" -e "s|'@FILES@'|$list|" web/sw.js >"$site/sw.js"
 if grep -q '@[A-Z]*@' "$site"/*.html "$site"/*.js; then
     echo "build_web.sh: a placeholder was left in the site" >&2
     exit 1

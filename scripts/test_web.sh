@@ -20,6 +20,8 @@ install_node_if_missing
 bash scripts/build_web.sh
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 cd web
+# One style for the page's scripts, styles and tests (web/.prettierrc.json).
+npx prettier --check . >/dev/null || { npx prettier --check .; exit 1; }
 node --test tests/input_rules.test.js tests/share_link.test.js tests/chart.test.js tests/sw.test.js \
     tests/worker_client.test.js tests/box_rewrites.test.js tests/box_typing.test.js tests/update.test.js \
     tests/returns_rows.test.js tests/tables_client.test.js

@@ -106,7 +106,10 @@ let returnsLoaded = null;
 function returns(call) {
     returnsLoaded ??= import('./returns_section.js').then(
         ({ ReturnsSection }) =>
-            new ReturnsSection(document.querySelector('.returns'), () => new Worker(new URL('tables_worker.js', import.meta.url), { type: 'module' })),
+            new ReturnsSection(
+                document.querySelector('.returns'),
+                () => new Worker(new URL('tables_worker.js', import.meta.url), { type: 'module' }),
+            ),
         (error) => {
             console.error(error);
             $('returns-status').textContent = `回报表无法计算：${kFailureTexts.worker}，请重新载入页面。`;
@@ -263,11 +266,14 @@ function paint(run) {
 function redraw() {
     const run = lastRun;
     const width = plotWidth();
-    ask('chart', { texts: run.texts, plotWidth: width }).then(({ chart }) => {
-        if (run !== lastRun) return; // a later run is shown meanwhile
-        Object.assign(run, { chart, plotWidth: width });
-        paint(run);
-    }, () => {});
+    ask('chart', { texts: run.texts, plotWidth: width }).then(
+        ({ chart }) => {
+            if (run !== lastRun) return; // a later run is shown meanwhile
+            Object.assign(run, { chart, plotWidth: width });
+            paint(run);
+        },
+        () => {},
+    );
 }
 new ResizeObserver(() => {
     if (!lastRun || chartSection.hidden) return;
@@ -346,7 +352,8 @@ function start() {
         say: (text) => (update.textContent = text),
         offlineReady: () => (page.dataset.offlineReady = 'true'),
     });
-    if (!kept) openShareLink(); // the address holds the last computed texts, the kept boxes newer ones
+    if (!kept)
+        openShareLink(); // the address holds the last computed texts, the kept boxes newer ones
     else if (kept.computed) compute();
     window.addEventListener('hashchange', openShareLink);
     page.dataset.started = 'true';

@@ -124,6 +124,9 @@ export function drawChart(canvas, { chart, plotWidth, breakEvenText, noticeDue, 
     }
     context.textAlign = 'right';
     context.textBaseline = 'top';
-    context.fillText(noticeDue ? `${breakEvenText}也不能回本` : `回本 ${breakEvenText}`, endX - 8 * ratio, top + 4 * ratio);
+    context.fillText(
+        noticeDue ? `${breakEvenText}也不能回本` : `回本 ${breakEvenText}`,
+        endX - 8 * ratio,
+        top + 4 * ratio,
+    );
 }
-

@@ -155,7 +155,11 @@ function rateCell(row, mayNotBeAlone) {
         case 'everyRate':
             return { main: '任何利率', details: ['存款都在此前用完'], note: mayNotBeAlone ? '未必每个利率都如此' : '' };
         default:
-            return { main: '无', details: ['任何利率下存款都撑过此年限'], note: mayNotBeAlone ? '仍可能有利率在此前用完' : '' };
+            return {
+                main: '无',
+                details: ['任何利率下存款都撑过此年限'],
+                note: mayNotBeAlone ? '仍可能有利率在此前用完' : '',
+            };
     }
 }
 
@@ -182,10 +186,29 @@ export function rateRowTexts(row) {
 // byte-order mark first, so that spreadsheets open them as UTF-8.
 
 export const kHorizonCsvHeader = [
-    'months', 'payout_years', 'age', 'typed', 'rate', 'rate_percent', 'effective_percent', 'real_percent',
-    'break_even_time', 'irr', 'irr_percent', 'irr_effective_percent', 'irr_real_percent',
+    'months',
+    'payout_years',
+    'age',
+    'typed',
+    'rate',
+    'rate_percent',
+    'effective_percent',
+    'real_percent',
+    'break_even_time',
+    'irr',
+    'irr_percent',
+    'irr_effective_percent',
+    'irr_real_percent',
 ];
-export const kRateCsvHeader = ['rate', 'typed', 'total_received', 'balance', 'break_even_time', 'check_equation', 'notice'];
+export const kRateCsvHeader = [
+    'rate',
+    'typed',
+    'total_received',
+    'balance',
+    'break_even_time',
+    'check_equation',
+    'notice',
+];
 
 // `rows`: calc.js's rows (each with its `line`), in order.
 //   tableCsv(kRateCsvHeader, [{ line: '2.8\t1\t18822.2\t...' }]) -> '\uFEFFrate,typed,...\n2.8,1,18822.2,...\n'

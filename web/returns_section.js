@@ -2,7 +2,14 @@
 // tables' worker finds them (tables_client.js, tables_worker.js), their status line and their
 // CSV files. Wiring only: the rows' texts come from returns_rows.js.
 
-import { horizonRowTexts, kHorizonCsvHeader, kRateCsvHeader, rateRowTexts, tableCsv, typedHorizonMonths } from './returns_rows.js';
+import {
+    horizonRowTexts,
+    kHorizonCsvHeader,
+    kRateCsvHeader,
+    rateRowTexts,
+    tableCsv,
+    typedHorizonMonths,
+} from './returns_rows.js';
 import { TablesClient } from './tables_client.js';
 
 // After this long without the tables, the status line says they are on their way.
@@ -30,8 +37,12 @@ export class ReturnsSection {
             caveat: $('horizon-caveat'),
             downloads: [...section.querySelectorAll('.download')],
         };
-        $('horizon-csv').addEventListener('click', (event) => this.#download(event, 'corvane-calc-horizons.csv', kHorizonCsvHeader, this.#horizons));
-        $('rate-csv').addEventListener('click', (event) => this.#download(event, 'corvane-calc-rates.csv', kRateCsvHeader, this.#rates));
+        $('horizon-csv').addEventListener('click', (event) =>
+            this.#download(event, 'corvane-calc-horizons.csv', kHorizonCsvHeader, this.#horizons),
+        );
+        $('rate-csv').addEventListener('click', (event) =>
+            this.#download(event, 'corvane-calc-rates.csv', kRateCsvHeader, this.#rates),
+        );
     }
 
     // Fills the tables for the four box texts computed and the section's three texts
@@ -57,7 +68,11 @@ export class ReturnsSection {
 
         const request = {
             texts,
-            options: { horizon: typedHorizonMonths(texts.years, options.payoutYears), age: options.age, inflation: options.inflation },
+            options: {
+                horizon: typedHorizonMonths(texts.years, options.payoutYears),
+                age: options.age,
+                inflation: options.inflation,
+            },
         };
         this.#tables.start(request, {
             row: (message) => (message.table === 'rates' ? this.#rateRow(message.row) : this.#horizonRow(message)),

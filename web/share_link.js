@@ -25,7 +25,7 @@ const kFromUtf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 export function decodeLenient(text) {
     if (!text.includes('%')) return text;
     const bytes = [];
-    for (let i = 0; i < text.length; ) {
+    for (let i = 0; i < text.length;) {
         if (text[i] === '%' && /^[0-9A-Fa-f]{2}$/.test(text.slice(i + 1, i + 3))) {
             bytes.push(parseInt(text.slice(i + 1, i + 3), 16));
             i += 3;
@@ -77,5 +77,7 @@ export function shareFragment(texts) {
 // matched first, so a surrogate matched alone is a lone one. (No lookbehind: WebKit before
 // Safari 16.4 refuses a module that has one, and so the whole page.)
 function wellFormed(text) {
-    return text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, (unit) => (unit.length === 2 ? unit : '\uFFFD'));
+    return text.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, (unit) =>
+        unit.length === 2 ? unit : '\uFFFD',
+    );
 }

@@ -9,7 +9,15 @@ const tests = ['input_rules', 'share_link', 'chart', 'worker_client', 'box_rewri
 export default {
     testRunner: 'command',
     commandRunner: { command: `node --test ${tests.map((name) => `tests/${name}.test.js`).join(' ')}` },
-    mutate: ['input_rules.js', 'share_link.js', 'chart.js:11-44', 'worker_client.js', 'box_rewrites.js', 'box_typing.js', 'update.js'],
+    mutate: [
+        'input_rules.js',
+        'share_link.js',
+        'chart.js:11-44',
+        'worker_client.js',
+        'box_rewrites.js',
+        'box_typing.js',
+        'update.js',
+    ],
     // Two cores, shared: one test run at a time per core. A run that takes 20 s longer than
     // without mutants hangs (a loop that no longer ends); on a busy machine a shorter wait
     // takes slow runs for hangs.

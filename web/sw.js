@@ -6,7 +6,7 @@
 
 const kVersion = '@VERSION@';
 const kCache = `corvane-calc-${kVersion}-@DIGEST@`;
-const kFiles = ['./', @FILES@];
+const kFiles = ['./', '@FILES@'];
 
 self.addEventListener('install', (event) => {
     event.waitUntil(
@@ -21,7 +21,13 @@ self.addEventListener('activate', (event) => {
     event.waitUntil(
         caches
             .keys()
-            .then((names) => Promise.all(names.filter((name) => name.startsWith('corvane-calc-') && name !== kCache).map((name) => caches.delete(name))))
+            .then((names) =>
+                Promise.all(
+                    names
+                        .filter((name) => name.startsWith('corvane-calc-') && name !== kCache)
+                        .map((name) => caches.delete(name)),
+                ),
+            )
             .then(() => self.clients.claim()),
     );
 });

@@ -25,7 +25,8 @@ export function tablesFor(calc, { texts, options }, post) {
         post({ table: 'horizons', index: index++, row, rises });
     });
     // Only after the table: the module is in the middle of it while it hands a row on.
-    for (const [at, rowRate] of unknown) post({ table: 'horizons', index: at, rises: risesAtRate(calc, texts, rowRate) });
+    for (const [at, rowRate] of unknown)
+        post({ table: 'horizons', index: at, rises: risesAtRate(calc, texts, rowRate) });
 }
 
 // Whether the balance rises with the rate at `rate` (a row's rate text), from the balances

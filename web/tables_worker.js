@@ -19,7 +19,10 @@ self.addEventListener('message', async ({ data }) => {
     try {
         calc = await calcLoaded;
     } catch (error) {
-        self.postMessage({ id: data.id, error: failure(error instanceof CalcVersionError ? 'version' : 'load', error) });
+        self.postMessage({
+            id: data.id,
+            error: failure(error instanceof CalcVersionError ? 'version' : 'load', error),
+        });
         return;
     }
     try {

@@ -40,7 +40,12 @@ function validPage(page, boxCounts) {
     if (!Array.isArray(boxes) || !boxCounts.includes(boxes.length)) return false;
     if (!boxes.every((box) => typeof box?.text === 'string' && typeof box.settled === 'boolean')) return false;
     if (!Number.isInteger(focus) || focus < -1 || focus >= boxes.length) return false;
-    if (!Array.isArray(selection) || selection.length !== 2 || !selection.every((at) => Number.isInteger(at) && at >= 0)) return false;
+    if (
+        !Array.isArray(selection) ||
+        selection.length !== 2 ||
+        !selection.every((at) => Number.isInteger(at) && at >= 0)
+    )
+        return false;
     return typeof computed === 'boolean';
 }
 
@@ -53,7 +58,17 @@ function validPage(page, boxCounts) {
 //   offlineReady(): the service worker keeps the page.
 // Returns the state a reload kept, once it has been put back (null when none): the page
 // then does not open its share link, which holds only what was last computed.
-export function startUpdates({ serviceWorker, storage, version, boxCounts, snapshot, restore, reload, say, offlineReady }) {
+export function startUpdates({
+    serviceWorker,
+    storage,
+    version,
+    boxCounts,
+    snapshot,
+    restore,
+    reload,
+    say,
+    offlineReady,
+}) {
     let said = false;
     const tell = (text) => {
         said = true;
@@ -90,10 +105,12 @@ function takeNote(storage, boxCounts) {
 }
 
 function leaveNote(storage, text) {
-    return attempt(() => {
-        storage().setItem(kNoteKey, text);
-        return true;
-    }) ?? false;
+    return (
+        attempt(() => {
+            storage().setItem(kNoteKey, text);
+            return true;
+        }) ?? false
+    );
 }
 
 // What `work()` gives, or undefined when it throws.

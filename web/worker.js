@@ -24,7 +24,8 @@ let last = { key: null, schedule: null };
 
 function scheduleOf(calc, texts) {
     const key = JSON.stringify([texts.premium, texts.years, texts.payout, texts.rate]);
-    if (last.key !== key) last = { key, schedule: calc.runSchedule(texts.premium, texts.years, texts.payout, texts.rate) };
+    if (last.key !== key)
+        last = { key, schedule: calc.runSchedule(texts.premium, texts.years, texts.payout, texts.rate) };
     return last.schedule;
 }
 
@@ -53,7 +54,9 @@ function summaryOf(calc, schedule) {
     const lastMonth = Number(schedule.lastMonth[highest]);
     const when = months === 1 ? `在第 ${lastMonth} 个月` : `在第 ${lastMonth - months + 1} 至 ${lastMonth} 个月间`;
     const highestText = calc.balanceText(schedule, highest);
-    const end = result.noticeDue ? '100年也不能回本' : `第 ${totalMonths} 个月存款不够再取一个月（回本时间 ${result.breakEvenTime}）`;
+    const end = result.noticeDue
+        ? '100年也不能回本'
+        : `第 ${totalMonths} 个月存款不够再取一个月（回本时间 ${result.breakEvenTime}）`;
     return (
         `缴费 ${paymentMonths} 个月，领取 ${totalMonths - paymentMonths} 个月；` +
         `余额最高 ${highestText} 元，${when}；` +
@@ -64,7 +67,10 @@ function summaryOf(calc, schedule) {
 function answer(calc, message) {
     switch (message.type) {
         case 'normalize': {
-            const text = message.mode === 'integerInput' ? calc.normalizeIntegerInput(message.text) : calc.normalizeRealInput(message.text);
+            const text =
+                message.mode === 'integerInput'
+                    ? calc.normalizeIntegerInput(message.text)
+                    : calc.normalizeRealInput(message.text);
             return { text };
         }
         case 'run': {
@@ -96,7 +102,10 @@ self.addEventListener('message', async ({ data }) => {
     try {
         calc = await calcLoaded;
     } catch (error) {
-        self.postMessage({ id: data.id, error: failure(error instanceof CalcVersionError ? 'version' : 'load', error) });
+        self.postMessage({
+            id: data.id,
+            error: failure(error instanceof CalcVersionError ? 'version' : 'load', error),
+        });
         return;
     }
     let reply;

@@ -38,7 +38,9 @@ export class WorkerClient {
         this.#worker = worker;
         this.#onFailure = onFailure;
         worker.addEventListener('message', (event) => this.#answer(event.data));
-        worker.addEventListener('messageerror', () => this.#breakDown(new CalcFailure('call', 'an answer could not be read')));
+        worker.addEventListener('messageerror', () =>
+            this.#breakDown(new CalcFailure('call', 'an answer could not be read')),
+        );
         worker.addEventListener('error', (event) => {
             event.preventDefault?.(); // said on the page, and in the console by onFailure
             this.#breakDown(new CalcFailure('worker', event.message || 'the worker did not load'));

@@ -6,7 +6,15 @@ import { BoxRewrites } from '../box_rewrites.js';
 // A stand-in for the boxes' rewrite with the traits that matter: most texts change, some
 // stay, and a rewrite's own text changes again when rewritten ('1e39' -> 'INF' -> '1', as
 // '1e39' -> '1.#INF' -> '1' in a real box).
-const kRewrites = new Map([['1.5', '1'], ['1.51', '1'], ['2.5', '2'], ['2.59', '2'], ['1e39', 'INF'], ['INF', '1'], ['007', '7']]);
+const kRewrites = new Map([
+    ['1.5', '1'],
+    ['1.51', '1'],
+    ['2.5', '2'],
+    ['2.59', '2'],
+    ['1e39', 'INF'],
+    ['INF', '1'],
+    ['007', '7'],
+]);
 const rule = (text) => kRewrites.get(text) ?? text;
 
 function box(value) {
@@ -81,14 +89,22 @@ test('Enter rewrites the box once: leaving it next does not rewrite it again, un
     const rows = [
         // name, what happens between Enter and leaving, the box after leaving
         ['left without an edit', () => {}, 'INF'],
-        ['left, focused again and left again', (rewrites, element) => {
-            rewrites.left(element);
-            rewrites.focused(element);
-        }, '1'],
-        ['edited after the rewrite', (rewrites, element) => {
-            element.value = 'INF';
-            rewrites.edited(element);
-        }, '1'],
+        [
+            'left, focused again and left again',
+            (rewrites, element) => {
+                rewrites.left(element);
+                rewrites.focused(element);
+            },
+            '1',
+        ],
+        [
+            'edited after the rewrite',
+            (rewrites, element) => {
+                element.value = 'INF';
+                rewrites.edited(element);
+            },
+            '1',
+        ],
     ];
     for (const [name, between, expected] of rows) {
         const worker = slowWorker();
@@ -107,33 +123,63 @@ test('Enter rewrites the box once: leaving it next does not rewrite it again, un
 test('the calculation reads each box as its rewrite left it, whatever was typed while a rewrite was on its way', async () => {
     const rows = [
         // name, the box's text, what happens before the worker answers, texts computed (= what the boxes show)
-        ['Enter, then typing before the answer', '1.5', (rewrites, element) => {
-            rewrites.entered(element);
-            element.type('1');
-            rewrites.edited(element);
-        }, '1'],
-        ['leaving, then typing on in the box again', '2.5', (rewrites, element) => {
-            rewrites.left(element);
-            rewrites.focused(element);
-            element.type('9');
-            rewrites.edited(element);
-        }, '2'],
-        ['Enter, then a text of another rewrite typed before the answer', '1.5', (rewrites, element) => {
-            rewrites.entered(element);
-            element.value = '007';
-            rewrites.edited(element);
-        }, '7'],
+        [
+            'Enter, then typing before the answer',
+            '1.5',
+            (rewrites, element) => {
+                rewrites.entered(element);
+                element.type('1');
+                rewrites.edited(element);
+            },
+            '1',
+        ],
+        [
+            'leaving, then typing on in the box again',
+            '2.5',
+            (rewrites, element) => {
+                rewrites.left(element);
+                rewrites.focused(element);
+                element.type('9');
+                rewrites.edited(element);
+            },
+            '2',
+        ],
+        [
+            'Enter, then a text of another rewrite typed before the answer',
+            '1.5',
+            (rewrites, element) => {
+                rewrites.entered(element);
+                element.value = '007';
+                rewrites.edited(element);
+            },
+            '7',
+        ],
         ['a text put in by the page, never left', '007', () => {}, '7'],
         ['a text put in by the page', '1.5', (rewrites, element) => rewrites.put(element, '007'), '7'],
-        ['a text a rewrite had left, put in by the page', '1.5', (rewrites, element) => rewrites.put(element, 'INF', true), 'INF'],
-        ['typed into after its rewrite, not left', '1.5', (rewrites, element) => {
-            rewrites.put(element, '2', true);
-            element.type('.59');
-            rewrites.edited(element);
-        }, '2'],
-        ['Enter on a text whose rewrite changes again when rewritten', '1e39', (rewrites, element) => {
-            rewrites.entered(element);
-        }, 'INF'],
+        [
+            'a text a rewrite had left, put in by the page',
+            '1.5',
+            (rewrites, element) => rewrites.put(element, 'INF', true),
+            'INF',
+        ],
+        [
+            'typed into after its rewrite, not left',
+            '1.5',
+            (rewrites, element) => {
+                rewrites.put(element, '2', true);
+                element.type('.59');
+                rewrites.edited(element);
+            },
+            '2',
+        ],
+        [
+            'Enter on a text whose rewrite changes again when rewritten',
+            '1e39',
+            (rewrites, element) => {
+                rewrites.entered(element);
+            },
+            'INF',
+        ],
     ];
     for (const [name, text, before, expected] of rows) {
         const worker = slowWorker();

@@ -48,8 +48,22 @@ test('typed text goes through the filter; pasted, dropped and composing text doe
         ['allowed typing', { inputType: 'insertText', data: '12' }, false, []],
         ['a letter', { inputType: 'insertText', data: 'a' }, true, []],
         ['mixed: what the box takes is typed', { inputType: 'insertText', data: '1a２3' }, true, ['13']],
-        ['a replacement from the dataTransfer', { inputType: 'insertReplacementText', data: null, dataTransfer: { getData: (type) => (type === 'text/plain' ? '4x' : '') } }, true, ['4']],
-        ['a replacement with neither data nor a dataTransfer', { inputType: 'insertReplacementText', data: null, dataTransfer: null }, false, []],
+        [
+            'a replacement from the dataTransfer',
+            {
+                inputType: 'insertReplacementText',
+                data: null,
+                dataTransfer: { getData: (type) => (type === 'text/plain' ? '4x' : '') },
+            },
+            true,
+            ['4'],
+        ],
+        [
+            'a replacement with neither data nor a dataTransfer',
+            { inputType: 'insertReplacementText', data: null, dataTransfer: null },
+            false,
+            [],
+        ],
         ['pasted', { inputType: 'insertFromPaste', data: '１２ab' }, false, []],
         ['dropped', { inputType: 'insertFromDrop', data: '１２ab' }, false, []],
         ['deleting', { inputType: 'deleteContentBackward', data: null }, false, []],
@@ -65,7 +79,7 @@ test('typed text goes through the filter; pasted, dropped and composing text doe
     }
 });
 
-test('Enter and a phone keyboard\'s Go key compute; with a modifier or an input method they do not', () => {
+test("Enter and a phone keyboard's Go key compute; with a modifier or an input method they do not", () => {
     const rows = [
         // name, handler, event, computes
         ['Enter', 'keyDown', { key: 'Enter' }, true],
@@ -87,7 +101,7 @@ test('Enter and a phone keyboard\'s Go key compute; with a modifier or an input 
     }
 });
 
-test('an input method\'s commit is filtered when the composition ends, also when it comes in late', () => {
+test("an input method's commit is filtered when the composition ends, also when it comes in late", () => {
     const rows = [
         // name, box before, selection replaced, what the input method leaves, when, the box after, caret
         ['commit in place at the end', '1', [1, 1], '1１２3。', 'at the end', '13', 2],

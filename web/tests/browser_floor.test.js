@@ -19,7 +19,8 @@ const eslint = new ESLint({ cwd: kRoot, overrideConfigFile: path.join(kRoot, 'we
 // Every message, as "file:line:column rule message"; a file ESLint ignored gives one too.
 function problems(results) {
     return results.flatMap(({ filePath, messages }) =>
-        messages.map((m) => `${path.relative(kRoot, filePath)}:${m.line}:${m.column} ${m.ruleId ?? '-'} ${m.message}`));
+        messages.map((m) => `${path.relative(kRoot, filePath)}:${m.line}:${m.column} ${m.ruleId ?? '-'} ${m.message}`),
+    );
 }
 
 test('the shipped scripts use nothing the oldest supported browsers lack', async () => {
@@ -33,7 +34,11 @@ test('the shipped scripts use nothing the oldest supported browsers lack', async
 test('the check flags the language and the APIs the oldest supported browsers lack', async () => {
     const rows = [
         // what, code, the rule that must flag it
-        ['a lookbehind (Safari 16.4)', "text.replace(/(?<![\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]/g, '\\uFFFD');", 'es-x/no-regexp-lookbehind-assertions'],
+        [
+            'a lookbehind (Safari 16.4)',
+            "text.replace(/(?<![\\uD800-\\uDBFF])[\\uDC00-\\uDFFF]/g, '\\uFFFD');",
+            'es-x/no-regexp-lookbehind-assertions',
+        ],
         ['a class static block (Safari 16.4)', 'class A { static { A.x = 1; } }', 'es-x/no-class-static-block'],
         ['an ES2023 method (Chrome 110, Firefox 115)', 'rows.toSorted();', 'es-x/no-array-prototype-tosorted'],
         ['an ES2024 built-in', 'Promise.withResolvers();', 'es-x/no-promise-withresolvers'],
@@ -44,6 +49,7 @@ test('the check flags the language and the APIs the oldest supported browsers la
         const rules = results.flatMap(({ messages }) => messages.map((m) => m.ruleId));
         assert.ok(rules.includes(rule), `${what}: ${rule} in ${problems(results).join('; ') || 'nothing'}`);
     }
-    const fixed = "text.replace(/[\\uD800-\\uDBFF][\\uDC00-\\uDFFF]|[\\uD800-\\uDFFF]/g, (u) => (u.length === 2 ? u : '\\uFFFD'));";
+    const fixed =
+        "text.replace(/[\\uD800-\\uDBFF][\\uDC00-\\uDFFF]|[\\uD800-\\uDFFF]/g, (u) => (u.length === 2 ? u : '\\uFFFD'));";
     assert.deepEqual(problems(await eslint.lintText(fixed, { filePath: path.join(kSite, 'fixture.js') })), []);
 });

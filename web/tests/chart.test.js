@@ -30,11 +30,22 @@ function recordingCanvas(width, height) {
     const context = {
         fillStyle: '',
         fillRect(x, y, w, h) {
-            if (this.fillStyle === 'payment' || this.fillStyle === 'drawdown') bars.push({ color: this.fillStyle, x, y, w, h });
+            if (this.fillStyle === 'payment' || this.fillStyle === 'drawdown')
+                bars.push({ color: this.fillStyle, x, y, w, h });
         },
         measureText: () => ({ width: 10 }),
     };
-    for (const name of ['clearRect', 'beginPath', 'moveTo', 'lineTo', 'stroke', 'fillText', 'setLineDash', 'arc', 'fill']) {
+    for (const name of [
+        'clearRect',
+        'beginPath',
+        'moveTo',
+        'lineTo',
+        'stroke',
+        'fillText',
+        'setLineDash',
+        'arc',
+        'fill',
+    ]) {
         context[name] = () => {};
     }
     return { canvas: { width, height, getContext: () => context }, bars };
@@ -53,7 +64,15 @@ test('every pixel column is drawn from the least to the greatest balance of its 
             const schedule = calc.runSchedule(...texts);
             const height = 400;
             const { canvas, bars } = recordingCanvas(kMargin.left + plotWidth + kMargin.right, height);
-            drawChart(canvas, { chart, plotWidth, breakEvenText: '', noticeDue: false, colors: kColors, ratio: 1, font: 'sans-serif' });
+            drawChart(canvas, {
+                chart,
+                plotWidth,
+                breakEvenText: '',
+                noticeDue: false,
+                colors: kColors,
+                ratio: 1,
+                font: 'sans-serif',
+            });
             // Back from the canvas to balances: the bar's ends less half the line's width.
             const { low, high } = balanceAxis(chart);
             const plotHeight = height - kMargin.top - kMargin.bottom;
@@ -75,8 +94,14 @@ test('every pixel column is drawn from the least to the greatest balance of its 
                 const drawnHigh = balanceAt(bar.y + half);
                 const drawnLow = balanceAt(bar.y + bar.h - half);
                 const tolerance = (high - low) * 1e-9;
-                assert.ok(Math.abs(drawnHigh - greatest) <= tolerance, `${where}: drawn up to ${drawnHigh}, greatest month ${greatest}`);
-                assert.ok(Math.abs(drawnLow - least) <= tolerance, `${where}: drawn down to ${drawnLow}, least month ${least}`);
+                assert.ok(
+                    Math.abs(drawnHigh - greatest) <= tolerance,
+                    `${where}: drawn up to ${drawnHigh}, greatest month ${greatest}`,
+                );
+                assert.ok(
+                    Math.abs(drawnLow - least) <= tolerance,
+                    `${where}: drawn down to ${drawnLow}, least month ${least}`,
+                );
             }
             const columns = new Set(bars.map((bar) => bar.x));
             assert.equal(columns.size, plotWidth, `${texts}: a bar in every column`);
@@ -85,10 +110,24 @@ test('every pixel column is drawn from the least to the greatest balance of its 
 });
 
 test('the scale: nice steps, short figures, a range from the finite balances and 0', () => {
-    for (const [span, parts, step] of [[10000, 4, 5000], [0.3, 4, 0.1], [7, 4, 2], [1, 4, 0.5], [8, 4, 2]]) {
+    for (const [span, parts, step] of [
+        [10000, 4, 5000],
+        [0.3, 4, 0.1],
+        [7, 4, 2],
+        [1, 4, 0.5],
+        [8, 4, 2],
+    ]) {
         assert.equal(niceStep(span, parts), step, `${span} in ${parts}`);
     }
-    for (const [value, text] of [[0, '0'], [12000, '12000'], [1.5e7, '1.5e7'], [0.25, '0.25'], [-2e-5, '-2e-5'], [1e6, '1e6'], [0.001, '0.001']]) {
+    for (const [value, text] of [
+        [0, '0'],
+        [12000, '12000'],
+        [1.5e7, '1.5e7'],
+        [0.25, '0.25'],
+        [-2e-5, '-2e-5'],
+        [1e6, '1e6'],
+        [0.001, '0.001'],
+    ]) {
         assert.equal(axisText(value), text);
     }
     const columns = (values) => Float32Array.from(values);
@@ -105,6 +144,11 @@ test('the scale: nice steps, short figures, a range from the finite balances and
     const falling = { ...chart, drawdownLeast: columns([NaN, 100]), drawdownGreatest: columns([NaN, 200]) };
     assert.deepEqual(balanceAxis(falling), { low: 0, high: 1000, step: 500 });
     // An account that stays at 0 still has a scale.
-    const flat = { paymentLeast: columns([0]), paymentGreatest: columns([0]), drawdownLeast: columns([0]), drawdownGreatest: columns([0]) };
+    const flat = {
+        paymentLeast: columns([0]),
+        paymentGreatest: columns([0]),
+        drawdownLeast: columns([0]),
+        drawdownGreatest: columns([0]),
+    };
     assert.deepEqual(balanceAxis(flat), { low: 0, high: 1, step: 0.5 });
 });

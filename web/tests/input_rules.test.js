@@ -15,7 +15,11 @@ test('typed characters: each judged alone, as the window judges them', () => {
         modes.forEach((mode, i) => {
             assert.equal(filterTypedText(mode, typed), keeps[i], `${name}, ${mode} box`);
             if ([...typed].length === 1) {
-                assert.equal(filterTypedCharacter(mode, typed.codePointAt(0)), keeps[i] === typed, `${name}, ${mode} box, alone`);
+                assert.equal(
+                    filterTypedCharacter(mode, typed.codePointAt(0)),
+                    keeps[i] === typed,
+                    `${name}, ${mode} box, alone`,
+                );
             }
         });
     }

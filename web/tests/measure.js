@@ -44,25 +44,56 @@ for (const name of await files(kSite)) {
         name,
         raw: bytes.length,
         gzip: compressible ? gzipSync(bytes, { level: 9 }).length : bytes.length,
-        brotli: compressible ? brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length : bytes.length,
+        brotli: compressible
+            ? brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length
+            : bytes.length,
     });
 }
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 console.log('1. Sizes (raw, gzip -9, brotli 11):');
-for (const s of sizes) console.log(`   ${s.name.padEnd(28)} ${kib(s.raw).padStart(10)} ${kib(s.gzip).padStart(10)} ${kib(s.brotli).padStart(10)}`);
+for (const s of sizes)
+    console.log(
+        `   ${s.name.padEnd(28)} ${kib(s.raw).padStart(10)} ${kib(s.gzip).padStart(10)} ${kib(s.brotli).padStart(10)}`,
+    );
 // What the page itself asks for; the rest is fetched by the service worker on the first visit.
-const pageFiles = new Set(['index.html', 'style.css', 'support.js', 'app.js', 'input_rules.js', 'share_link.js',
-    'box_typing.js', 'box_rewrites.js', 'worker_client.js', 'update.js', 'chart.js', 'worker.js',
-    'calc.js', 'corvane_calc.wasm', 'manifest.webmanifest', 'icons/corvane-calc.svg', 'sw.js']);
+const pageFiles = new Set([
+    'index.html',
+    'style.css',
+    'support.js',
+    'app.js',
+    'input_rules.js',
+    'share_link.js',
+    'box_typing.js',
+    'box_rewrites.js',
+    'worker_client.js',
+    'update.js',
+    'chart.js',
+    'worker.js',
+    'calc.js',
+    'corvane_calc.wasm',
+    'manifest.webmanifest',
+    'icons/corvane-calc.svg',
+    'sw.js',
+]);
 const sum = (list, key) => list.reduce((total, s) => total + s[key], 0);
 const pageOnly = sizes.filter((s) => pageFiles.has(s.name));
 console.log(`   the page's own requests: gzip ${kib(sum(pageOnly, 'gzip'))}, brotli ${kib(sum(pageOnly, 'brotli'))}`);
 // What the first results add: the section on what the policy returns and its worker (which
 // loads calc.js and the module again, from the browser's cache).
-const tablesFiles = new Set(['returns_section.js', 'returns_rows.js', 'tables_client.js', 'tables_worker.js', 'tables_work.js']);
+const tablesFiles = new Set([
+    'returns_section.js',
+    'returns_rows.js',
+    'tables_client.js',
+    'tables_worker.js',
+    'tables_work.js',
+]);
 const tablesOnly = sizes.filter((s) => tablesFiles.has(s.name));
-console.log(`   the first results add the tables' files: gzip ${kib(sum(tablesOnly, 'gzip'))}, brotli ${kib(sum(tablesOnly, 'brotli'))}`);
-console.log(`   with the service worker's copy of every file: gzip ${kib(sum(sizes, 'gzip'))}, brotli ${kib(sum(sizes, 'brotli'))}`);
+console.log(
+    `   the first results add the tables' files: gzip ${kib(sum(tablesOnly, 'gzip'))}, brotli ${kib(sum(tablesOnly, 'brotli'))}`,
+);
+console.log(
+    `   with the service worker's copy of every file: gzip ${kib(sum(sizes, 'gzip'))}, brotli ${kib(sum(sizes, 'brotli'))}`,
+);
 
 // --- The kinds of bench/drawdown_bench.cpp, read from its table.
 const benchSource = await readFile(path.join(kRoot, 'bench/drawdown_bench.cpp'), 'utf8');
@@ -139,17 +170,27 @@ async function pageMeasures() {
         return runs.sort((a, b) => a - b)[2];
     });
     console.log('3. bench/drawdown_bench.cpp kinds through calc.js, median of 5 (Chromium page thread | Node):');
-    kinds.forEach((kind, i) => console.log(`   ${inChromium[i].toFixed(3).padStart(9)} ms | ${inNode[i].toFixed(3).padStart(9)} ms  ${kind.name}`));
+    kinds.forEach((kind, i) =>
+        console.log(
+            `   ${inChromium[i].toFixed(3).padStart(9)} ms | ${inNode[i].toFixed(3).padStart(9)} ms  ${kind.name}`,
+        ),
+    );
     const slowest = inChromium.indexOf(Math.max(...inChromium));
-    console.log(`   slowest in Chromium: "${kinds[slowest].name}", ${inChromium[slowest].toFixed(2)} ms (Node: ${inNode[slowest].toFixed(2)} ms)`);
+    console.log(
+        `   slowest in Chromium: "${kinds[slowest].name}", ${inChromium[slowest].toFixed(2)} ms (Node: ${inNode[slowest].toFixed(2)} ms)`,
+    );
 
     // The slowest kind that the boxes can hold (each text as leaving a box leaves it) through
     // the page itself: the longest task on the page's thread meanwhile.
     const reachable = kinds
         .map((kind, i) => ({ ...kind, time: inChromium[i] }))
-        .filter(({ args: [p, y, m, r] }) =>
-            calc.normalizeIntegerInput(p) === p && calc.normalizeIntegerInput(y) === y &&
-            calc.normalizeRealInput(m) === m && calc.normalizeRealInput(r) === r)
+        .filter(
+            ({ args: [p, y, m, r] }) =>
+                calc.normalizeIntegerInput(p) === p &&
+                calc.normalizeIntegerInput(y) === y &&
+                calc.normalizeRealInput(m) === m &&
+                calc.normalizeRealInput(r) === r,
+        )
         .sort((a, b) => b.time - a.time)[0];
     console.log(`   slowest that the boxes can hold: "${reachable.name}", ${reachable.time.toFixed(2)} ms in Chromium`);
     const [premium, years, payout, rate] = reachable.args;
@@ -171,16 +212,30 @@ async function pageMeasures() {
         location.hash = f;
     }, fragment);
     // The hundred-year notice, if it comes, is dismissed: the figures and the chart follow it.
-    await slowPage.locator('html[data-computed="2"], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
-    const noticed = await slowPage.evaluate(() => performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime);
+    await slowPage
+        .locator('html[data-computed="2"], dialog[open]')
+        .first()
+        .waitFor({ state: 'attached', timeout: 60_000 });
+    const noticed = await slowPage.evaluate(
+        () => performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime,
+    );
     if (await slowPage.locator('dialog[open]').count()) await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.locator('html[data-computed="2"]').waitFor({ state: 'attached', timeout: 60_000 });
     const [drawn, summarised] = await slowPage.evaluate(() => {
-        const at = (name) => performance.getEntriesByName(name)[0].startTime - performance.getEntriesByName('corvane-asked')[0].startTime;
-        return [at('corvane-chart-drawn'), performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime];
+        const at = (name) =>
+            performance.getEntriesByName(name)[0].startTime -
+            performance.getEntriesByName('corvane-asked')[0].startTime;
+        return [
+            at('corvane-chart-drawn'),
+            performance.now() - performance.getEntriesByName('corvane-asked')[0].startTime,
+        ];
     });
-    console.log(`   that kind through the page, from the address: the figures (or the notice) ${noticed.toFixed(0)} ms, the chart drawn`);
-    console.log(`   ${drawn.toFixed(0)} ms (after the notice, if any), its summary ${summarised.toFixed(0)} ms; the longest task on the`);
+    console.log(
+        `   that kind through the page, from the address: the figures (or the notice) ${noticed.toFixed(0)} ms, the chart drawn`,
+    );
+    console.log(
+        `   ${drawn.toFixed(0)} ms (after the notice, if any), its summary ${summarised.toFixed(0)} ms; the longest task on the`,
+    );
     console.log(`   page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
 
     // --- 4. The schedule's CSV at its every-month limit: 1,200,000 rows, made in the worker.
@@ -202,8 +257,12 @@ async function pageMeasures() {
     ]);
     const csvMs = Date.now() - asked;
     const { size } = await stat(await download.path());
-    console.log(`4. The CSV of 1200000 rows (100000 years): ${csvMs} ms from the click to the download, ${(size / 2 ** 20).toFixed(1)} MiB;`);
-    console.log(`   longest task on the page's thread meanwhile ${await csvPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+    console.log(
+        `4. The CSV of 1200000 rows (100000 years): ${csvMs} ms from the click to the download, ${(size / 2 ** 20).toFixed(1)} MiB;`,
+    );
+    console.log(
+        `   longest task on the page's thread meanwhile ${await csvPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`,
+    );
 }
 
 // --- 5. The tables of what the policy returns.
@@ -238,9 +297,13 @@ async function tablesMeasures() {
         }
         return { ms: median(times), firstRow };
     }
-    console.log('5. The tables of what the policy returns, as the tables\' worker makes them in Node (processor ms; first row, wall ms):');
+    console.log(
+        "5. The tables of what the policy returns, as the tables' worker makes them in Node (processor ms; first row, wall ms):",
+    );
     const source = await readFile(path.join(kRoot, 'bench/returns_bench.cpp'), 'utf8');
-    const kinds = [...source.matchAll(/\{"([^"]+)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)"\}/g)].map(([, name, ...args]) => ({ name, args }));
+    const kinds = [...source.matchAll(/\{"([^"]+)",\s*"([^"]*)",\s*"([^"]*)",\s*"([^"]*)"\}/g)].map(
+        ([, name, ...args]) => ({ name, args }),
+    );
     for (const { name, args } of kinds) {
         const { ms, firstRow } = time(args, Number(args[1]) < 10000 ? 5 : 1);
         console.log(`   ${ms.toFixed(1).padStart(8)} ms, first row ${firstRow.toFixed(0).padStart(5)} ms  ${name}`);
@@ -253,17 +316,25 @@ async function tablesMeasures() {
     for (let i = 0; i < 300; ++i) {
         const premium = i % 3 === 2 ? String(pick(-5000, 5000)) : String(pick(100, 200000));
         const years = String(pick(i % 5 === 0 ? -3 : 1, 99));
-        const payout = i % 4 === 3 ? `${pick(1, 9)}e${pick(-45, 6)}` : (Number(premium) * (0.002 + 0.1 * random())).toPrecision(6);
+        const payout =
+            i % 4 === 3 ? `${pick(1, 9)}e${pick(-45, 6)}` : (Number(premium) * (0.002 + 0.1 * random())).toPrecision(6);
         drawn.push({ args: [premium, years, payout], ms: time([premium, years, payout], 3).ms });
     }
     drawn.sort((a, b) => a.ms - b.ms);
-    console.log(`   300 inputs under 100 payment years: median ${drawn[150].ms.toFixed(1)} ms, slowest ${drawn[299].ms.toFixed(1)} ms (${drawn[299].args.join(' ')})`);
+    console.log(
+        `   300 inputs under 100 payment years: median ${drawn[150].ms.toFixed(1)} ms, slowest ${drawn[299].ms.toFixed(1)} ms (${drawn[299].args.join(' ')})`,
+    );
 
     // Through the page: from 开始计算 to both tables, for the defaults (median of 5 presses).
     const page = await browser.newPage();
     await page.goto(server.url);
-    const sinceAsked = (name) => page.evaluate((mark) =>
-        performance.getEntriesByName(mark).at(-1).startTime - performance.getEntriesByName('corvane-tables-asked').at(-1).startTime, name);
+    const sinceAsked = (name) =>
+        page.evaluate(
+            (mark) =>
+                performance.getEntriesByName(mark).at(-1).startTime -
+                performance.getEntriesByName('corvane-tables-asked').at(-1).startTime,
+            name,
+        );
     const pressed = [];
     const asked = [];
     for (let i = 1; i <= 6; ++i) {
@@ -271,10 +342,14 @@ async function tablesMeasures() {
         await page.getByRole('button', { name: '开始计算' }).click();
         await page.locator(`.returns[data-done="${i}"]`).waitFor({ state: 'attached', timeout: 30_000 });
         if (i === 1) continue; // the tables' worker loaded at the first
-        pressed.push(await page.evaluate((s) => performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s, start));
+        pressed.push(
+            await page.evaluate((s) => performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s, start),
+        );
         asked.push(await sinceAsked('corvane-tables-done'));
     }
-    console.log(`   the defaults through the page: tables done ${median(pressed).toFixed(0)} ms after 开始计算, ${median(asked).toFixed(0)} ms after they were asked for (median of 5)`);
+    console.log(
+        `   the defaults through the page: tables done ${median(pressed).toFixed(0)} ms after 开始计算, ${median(asked).toFixed(0)} ms after they were asked for (median of 5)`,
+    );
 
     // The slowest kind through the page, then a new press while its tables are at work.
     const slow = kinds.find(({ name }) => name.includes('slowest'));
@@ -293,27 +368,43 @@ async function tablesMeasures() {
     await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
     await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.locator('.returns[data-done="2"]').waitFor({ state: 'attached', timeout: 60_000 });
-    const slowSince = (name) => slowPage.evaluate((mark) =>
-        performance.getEntriesByName(mark).at(-1).startTime - performance.getEntriesByName('corvane-tables-asked').at(-1).startTime, name);
-    console.log(`   "${slow.name}" through the page: first row ${(await slowSince('corvane-tables-first-row')).toFixed(0)} ms, ` +
-        `both tables ${(await slowSince('corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
-        `${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+    const slowSince = (name) =>
+        slowPage.evaluate(
+            (mark) =>
+                performance.getEntriesByName(mark).at(-1).startTime -
+                performance.getEntriesByName('corvane-tables-asked').at(-1).startTime,
+            name,
+        );
+    console.log(
+        `   "${slow.name}" through the page: first row ${(await slowSince('corvane-tables-first-row')).toFixed(0)} ms, ` +
+            `both tables ${(await slowSince('corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
+            `${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`,
+    );
     // Again, and 300 ms into its tables a press for the defaults.
     await slowPage.evaluate((f) => (location.hash = f), `#premium=${premium}&years=${years}&payout=${payout}&rate=2.9`);
     await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
     await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.waitForTimeout(300);
     const busy = await slowPage.evaluate(() => !document.querySelector('.returns').dataset.done);
-    for (const [label, text] of [['年缴费金额（元）', '1000'], ['需缴费年限（年）', '10'], ['月返还金额（元）', '24.93']]) {
+    for (const [label, text] of [
+        ['年缴费金额（元）', '1000'],
+        ['需缴费年限（年）', '10'],
+        ['月返还金额（元）', '24.93'],
+    ]) {
         await slowPage.getByRole('textbox', { name: label, exact: true }).fill(text);
     }
     const start = await slowPage.evaluate(() => performance.now());
     await slowPage.getByRole('button', { name: '开始计算' }).click();
     await slowPage.locator('.returns[data-done="4"]').waitFor({ state: 'attached', timeout: 60_000 });
-    const [figures, tables] = await slowPage.evaluate((s) => [
-        performance.getEntriesByName('corvane-chart-drawn').at(-1).startTime - s,
-        performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s,
-    ], start);
-    console.log(`   a press for the defaults 300 ms into those tables (${busy ? 'still at work' : 'already done'}): the figures and the chart ` +
-        `${figures.toFixed(0)} ms, both tables ${tables.toFixed(0)} ms after it (a new tables' worker loaded)`);
+    const [figures, tables] = await slowPage.evaluate(
+        (s) => [
+            performance.getEntriesByName('corvane-chart-drawn').at(-1).startTime - s,
+            performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s,
+        ],
+        start,
+    );
+    console.log(
+        `   a press for the defaults 300 ms into those tables (${busy ? 'still at work' : 'already done'}): the figures and the chart ` +
+            `${figures.toFixed(0)} ms, both tables ${tables.toFixed(0)} ms after it (a new tables' worker loaded)`,
+    );
 }

@@ -69,12 +69,27 @@ test('whole numbers are read as the calculation reads them: folded, signed, wrap
 test('a rewritten real text reads as the Single the calculation reads; any other start is not relied on', () => {
     // The typed row of the table of rates holds the Single the rate text reads as, in its
     // shortest text.
-    const texts = ['24.93', '', '-1.23457e+006', '1e-045', '1.#INF', '-1.#INF', '1e+039', '0.1', '.5', '7.', '2.8abc', '1e', '3e-2x'];
+    const texts = [
+        '24.93',
+        '',
+        '-1.23457e+006',
+        '1e-045',
+        '1.#INF',
+        '-1.#INF',
+        '1e+039',
+        '0.1',
+        '.5',
+        '7.',
+        '2.8abc',
+        '1e',
+        '3e-2x',
+    ];
     for (const text of texts) {
         const typed = calc.rateTable('0', '0', '0', text).find((row) => row.typed);
         assert.equal(readRewrittenReal(text), Math.fround(Number(typed.rate)), JSON.stringify(text));
     }
-    for (const text of [' 1', '+1', '１', 'x1', '-']) assert.ok(Number.isNaN(readRewrittenReal(text)), JSON.stringify(text));
+    for (const text of [' 1', '+1', '１', 'x1', '-'])
+        assert.ok(Number.isNaN(readRewrittenReal(text)), JSON.stringify(text));
 });
 
 test('the payout years typed become a horizon from the first premium; none where they read as 0', () => {
@@ -121,7 +136,11 @@ test('where the balance rises with the rate, every lower rate breaks even by the
     ];
     for (let i = 0; i < 12; ++i) {
         const premium = Math.floor(100 + next() * 100000);
-        inputs.push([String(premium), String(Math.floor(1 + next() * 40)), (premium * (0.003 + 0.2 * next()) / 12).toPrecision(6)]);
+        inputs.push([
+            String(premium),
+            String(Math.floor(1 + next() * 40)),
+            ((premium * (0.003 + 0.2 * next())) / 12).toPrecision(6),
+        ]);
     }
     let checked = 0;
     for (const [premium, years, payout] of inputs) {
@@ -133,8 +152,10 @@ test('where the balance rises with the rate, every lower rate breaks even by the
             const below = [Math.fround(rate - Math.abs(rate) * 2 ** -23 - 1e-38)];
             for (let k = 1; k <= 8; ++k) below.push(Math.fround(rate - (k / 8) ** 2 * (rate + 1200)));
             for (const lower of below) {
-                assert.ok(endMonth(premium, years, payout, String(lower)) <= row.months,
-                    `${premium}, ${years}, ${payout} by ${row.months}: ${lower} % ends later than ${row.rate} %`);
+                assert.ok(
+                    endMonth(premium, years, payout, String(lower)) <= row.months,
+                    `${premium}, ${years}, ${payout} by ${row.months}: ${lower} % ends later than ${row.rate} %`,
+                );
                 ++checked;
             }
         }
@@ -184,7 +205,11 @@ test('negative premiums and payouts: the row says another rate may do, and one d
     assert.equal(endMonth(texts.premium, texts.years, texts.payout, '-1200'), Infinity);
     for (const row of rows) {
         assert.equal(rises(texts, row), false);
-        assert.deepEqual(horizonRowTexts(row, false).rate, { main: '任何利率', details: ['存款都在此前用完'], note: '未必每个利率都如此' });
+        assert.deepEqual(horizonRowTexts(row, false).rate, {
+            main: '任何利率',
+            details: ['存款都在此前用完'],
+            note: '未必每个利率都如此',
+        });
     }
 });
 
@@ -204,9 +229,11 @@ test('very small rates are not shown as 0.00%', () => {
     for (const [text, exact, expected] of rows) assert.equal(percentForPeople(text, exact), expected, exact);
 });
 
-test('the rows\' texts: the horizon and its age, the rate exact and for people, the kinds, the typed row', () => {
+test("the rows' texts: the horizon and its age, the rate exact and for people, the kinds, the typed row", () => {
     const byMonths = new Map(
-        calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30', inflation: '2' }).map((row) => [row.months, row]),
+        calc
+            .horizonTable('1000', '10', '24.93', { horizon: 612, age: '30', inflation: '2' })
+            .map((row) => [row.months, row]),
     );
     assert.deepEqual(horizonRowTexts(byMonths.get(480), true), {
         head: ['30年', '领取至70岁'],
@@ -221,21 +248,33 @@ test('the rows\' texts: the horizon and its age, the rate exact and for people, 
     assert.deepEqual(horizonRowTexts(plain, true).rate.details, ['精确值 -19.53356', '年化 -17.88%']);
 
     const none = calc.horizonTable('1000', '10', '24.93', { horizon: 84 }).find((row) => row.typed);
-    assert.deepEqual(horizonRowTexts(none, true).rate, { main: '无', details: ['任何利率下存款都撑过此年限'], note: '' });
+    assert.deepEqual(horizonRowTexts(none, true).rate, {
+        main: '无',
+        details: ['任何利率下存款都撑过此年限'],
+        note: '',
+    });
     assert.deepEqual(horizonRowTexts(none, true).irr.main, '无');
     const [all] = calc.horizonTable('1000', '10', '1e6', {});
     assert.equal(horizonRowTexts(all, true).rate.main, '任何利率');
 
     const rates = calc.rateTable('1000', '10', '24.93', '2.8');
     assert.deepEqual(rateRowTexts(rates.find((row) => row.typed)), {
-        head: ['2.8%', '所填'], time: '62年11月', timeNote: '', total: '18822.2', balance: '2.99671',
+        head: ['2.8%', '所填'],
+        time: '62年11月',
+        timeNote: '',
+        total: '18822.2',
+        balance: '2.99671',
     });
     assert.deepEqual(rateRowTexts(rates.at(-1)), {
-        head: ['4%'], time: '100年', timeNote: '仍未回本', total: '29916', balance: '57987.6',
+        head: ['4%'],
+        time: '100年',
+        timeNote: '仍未回本',
+        total: '29916',
+        balance: '57987.6',
     });
 });
 
-test('the tables as CSV: the command line\'s lines under a header, with the byte-order mark', () => {
+test("the tables as CSV: the command line's lines under a header, with the byte-order mark", () => {
     const rates = calc.rateTable('1000', '10', '24.93', '2.8');
     const csv = tableCsv(kRateCsvHeader, rates);
     const lines = csv.split('\n');
@@ -251,24 +290,62 @@ test('the tables as CSV: the command line\'s lines under a header, with the byte
     assert.equal(tableCsv(['a', 'b'], [{ line: '1,5\t"x"\n' }]), '\uFEFFa,b\n"1,5","""x""\n"\n');
 });
 
-test('the tables\' work: the rates, then each horizon as found, then what only the balances could tell', () => {
+test("the tables' work: the rates, then each horizon as found, then what only the balances could tell", () => {
     const rows = [
         // name, texts, typed horizon, rises of each horizon row as posted, the later answers
-        ['the defaults: rates below 0 for the short horizons', ['1000', '10', '24.93', '2.8'], 612,
-            [null, null, null, null, ...Array(9).fill(true)], [[0, true], [1, true], [2, true], [3, true]]],
-        ['payouts ahead of the premiums, balances below 0', ['100', '10', '24.93', '2.8'], null,
-            Array(12).fill(null), Array.from({ length: 12 }, (_, i) => [i, false])],
+        [
+            'the defaults: rates below 0 for the short horizons',
+            ['1000', '10', '24.93', '2.8'],
+            612,
+            [null, null, null, null, ...Array(9).fill(true)],
+            [
+                [0, true],
+                [1, true],
+                [2, true],
+                [3, true],
+            ],
+        ],
+        [
+            'payouts ahead of the premiums, balances below 0',
+            ['100', '10', '24.93', '2.8'],
+            null,
+            Array(12).fill(null),
+            Array.from({ length: 12 }, (_, i) => [i, false]),
+        ],
         ['payouts below 0', ['-1000', '10', '-24.93', '2.8'], null, Array(12).fill(false), []],
     ];
     for (const [name, [premium, years, payout, rate], horizon, posted, later] of rows) {
         const messages = [];
-        tablesFor(calc, { texts: { premium, years, payout, rate }, options: { horizon, age: '', inflation: '' } }, (message) => messages.push(message));
+        tablesFor(
+            calc,
+            { texts: { premium, years, payout, rate }, options: { horizon, age: '', inflation: '' } },
+            (message) => messages.push(message),
+        );
         const rates = messages.filter((message) => message.table === 'rates');
-        assert.deepEqual(rates.map(({ row }) => row.line), calc.rateTable(premium, years, payout, rate).map(({ line }) => line), name);
-        assert.ok(messages.slice(0, rates.length).every((message) => message.table === 'rates'), `${name}: the rates first`);
+        assert.deepEqual(
+            rates.map(({ row }) => row.line),
+            calc.rateTable(premium, years, payout, rate).map(({ line }) => line),
+            name,
+        );
+        assert.ok(
+            messages.slice(0, rates.length).every((message) => message.table === 'rates'),
+            `${name}: the rates first`,
+        );
         const horizons = messages.filter((message) => message.row && message.table === 'horizons');
-        assert.deepEqual(horizons.map(({ index }) => index), posted.map((_, i) => i), name);
-        assert.deepEqual(horizons.map(({ rises }) => rises), posted, name);
-        assert.deepEqual(messages.slice(rates.length + horizons.length).map(({ index, rises }) => [index, rises]), later, name);
+        assert.deepEqual(
+            horizons.map(({ index }) => index),
+            posted.map((_, i) => i),
+            name,
+        );
+        assert.deepEqual(
+            horizons.map(({ rises }) => rises),
+            posted,
+            name,
+        );
+        assert.deepEqual(
+            messages.slice(rates.length + horizons.length).map(({ index, rises }) => [index, rises]),
+            later,
+            name,
+        );
     }
 });

@@ -24,20 +24,29 @@ test('percent-decoding never fails: what is not an escape stands for itself', ()
     for (const [name, text, expected] of rows) assert.equal(decodeLenient(text), expected, name);
 });
 
-test('fragments: the four texts and the section\'s, whatever else the address holds', () => {
+test("fragments: the four texts and the section's, whatever else the address holds", () => {
     const rows = [
-        ['all four', '#premium=1000&years=10&payout=24.93&rate=2.8',
-            { premium: '1000', years: '10', payout: '24.93', rate: '2.8' }],
+        [
+            'all four',
+            '#premium=1000&years=10&payout=24.93&rate=2.8',
+            { premium: '1000', years: '10', payout: '24.93', rate: '2.8' },
+        ],
         ['without the hash, some keys', 'years=20&unknown=1', { years: '20' }],
         ['first of a repeated key', '#rate=1&rate=2', { rate: '1' }],
         ['empty values and values with "="', '#premium=&rate=2=3', { premium: '', rate: '2=3' }],
         ['escaped key', '#p%61yout=5', { payout: '5' }],
-        ['the section\'s texts', '#rate=2.8&age=30&inflation=2.5&payoutYears=41',
-            { rate: '2.8', age: '30', inflation: '2.5', payoutYears: '41' }],
-        ['only the section\'s', '#age=%EF%BC%93%EF%BC%90', { age: '３０' }],
+        [
+            "the section's texts",
+            '#rate=2.8&age=30&inflation=2.5&payoutYears=41',
+            { rate: '2.8', age: '30', inflation: '2.5', payoutYears: '41' },
+        ],
+        ["only the section's", '#age=%EF%BC%93%EF%BC%90', { age: '３０' }],
         ['their keys are exact', '#Age=30&payout_years=41&horizon=600', null],
-        ['markup is text', '#premium=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E',
-            { premium: '<img src=x onerror=alert(1)>' }],
+        [
+            'markup is text',
+            '#premium=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E',
+            { premium: '<img src=x onerror=alert(1)>' },
+        ],
         ['raw markup and quotes', '#years=<script>"\'</script>', { years: '<script>"\'</script>' }],
         ['invalid escapes', '#payout=%%%G1%E4', { payout: '%%%G1\uFFFD' }],
         ['prototype keys are not keys', '#__proto__=1&constructor=2&toString=3', null],
@@ -64,7 +73,15 @@ test('a fragment gives back the texts it was made of', () => {
         { premium: '-2147483648', years: '', payout: '1.#INF', rate: '-1.#IND' },
         { premium: '1e+008', years: '&=#%', payout: '年 月\n', rate: '😀' },
         { premium: '\uFEFF1000', years: '\uFEFF', payout: '', rate: '2.8' },
-        { premium: '1000', years: '10', payout: '24.93', rate: '2.8', age: '30', inflation: '-1e-3', payoutYears: '&#' },
+        {
+            premium: '1000',
+            years: '10',
+            payout: '24.93',
+            rate: '2.8',
+            age: '30',
+            inflation: '-1e-3',
+            payoutYears: '&#',
+        },
         { premium: '1000', years: '10', payout: '24.93', rate: '2.8', inflation: '2' },
     ];
     for (const texts of rows) {
@@ -74,13 +91,20 @@ test('a fragment gives back the texts it was made of', () => {
     }
 });
 
-test('the section\'s texts are in the link only where they hold something', () => {
+test("the section's texts are in the link only where they hold something", () => {
     const rows = [
-        [{ premium: '1000', years: '10', payout: '24.93', rate: '2.8', age: '', inflation: '', payoutYears: '' },
-            '#premium=1000&years=10&payout=24.93&rate=2.8'],
-        [{ premium: '1000', years: '10', payout: '24.93', rate: '2.8', payoutYears: '41', age: '30' },
-            '#premium=1000&years=10&payout=24.93&rate=2.8&age=30&payoutYears=41'],
-        [{ premium: '', years: '', payout: '', rate: '', inflation: '2.5' }, '#premium=&years=&payout=&rate=&inflation=2.5'],
+        [
+            { premium: '1000', years: '10', payout: '24.93', rate: '2.8', age: '', inflation: '', payoutYears: '' },
+            '#premium=1000&years=10&payout=24.93&rate=2.8',
+        ],
+        [
+            { premium: '1000', years: '10', payout: '24.93', rate: '2.8', payoutYears: '41', age: '30' },
+            '#premium=1000&years=10&payout=24.93&rate=2.8&age=30&payoutYears=41',
+        ],
+        [
+            { premium: '', years: '', payout: '', rate: '', inflation: '2.5' },
+            '#premium=&years=&payout=&rate=&inflation=2.5',
+        ],
     ];
     for (const [texts, fragment] of rows) assert.equal(shareFragment(texts), fragment);
 });

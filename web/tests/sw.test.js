@@ -16,7 +16,7 @@ function serviceWorkerAt(folder) {
     const source = kSource
         .replaceAll('@VERSION@', '9.9.9')
         .replaceAll('@DIGEST@', '0123456789abcdef')
-        .replace('@FILES@', files.map((file) => `'${file}'`).join(', '));
+        .replace("'@FILES@'", files.map((file) => `'${file}'`).join(', '));
     const location = new URL('sw.js', folder);
     const cached = new Map(['./', ...files].map((file) => [new URL(file, location).href, `cache ${file}`]));
     const listeners = new Map();
@@ -49,7 +49,7 @@ function serviceWorkerAt(folder) {
     };
 }
 
-test('a navigation gets the page only at the page\'s own addresses; every other one goes to the network', async () => {
+test("a navigation gets the page only at the page's own addresses; every other one goes to the network", async () => {
     const rows = [
         // site's folder, address navigated to, answer
         ['https://example.org/', 'https://example.org/', 'cache ./'],
@@ -67,11 +67,15 @@ test('a navigation gets the page only at the page\'s own addresses; every other 
         ['https://example.org/tools/calc/', 'https://other.example/tools/calc/', 'not answered'],
     ];
     for (const [folder, address, expected] of rows) {
-        assert.equal(await serviceWorkerAt(folder).fetch(address, 'navigate'), expected, `${address} (site at ${folder})`);
+        assert.equal(
+            await serviceWorkerAt(folder).fetch(address, 'navigate'),
+            expected,
+            `${address} (site at ${folder})`,
+        );
     }
 });
 
-test('the page\'s files come from the cache, whatever their query; anything else from the network', async () => {
+test("the page's files come from the cache, whatever their query; anything else from the network", async () => {
     const sw = serviceWorkerAt('https://example.org/calc/');
     const rows = [
         ['https://example.org/calc/app.js', 'cache app.js'],

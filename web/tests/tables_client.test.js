@@ -24,7 +24,9 @@ class FakeWorker extends EventTarget {
         for (const message of messages) this.answer({ id, ...message });
     }
     failToLoad() {
-        const event = Object.assign(new Event('error', { cancelable: true }), { message: 'SyntaxError: Unexpected token' });
+        const event = Object.assign(new Event('error', { cancelable: true }), {
+            message: 'SyntaxError: Unexpected token',
+        });
         this.dispatchEvent(event);
         return event;
     }
@@ -58,7 +60,11 @@ test('rows come to the call as they are found, then its end; the worker is kept 
     tables.start({ texts: { premium: '1000' }, options: { age: '30' } }, first);
     const [worker] = workers;
     assert.deepEqual(worker.posted, [{ id: 1, texts: { premium: '1000' }, options: { age: '30' } }]);
-    worker.answerLatest({ table: 'rates', row: 'r1' }, { table: 'horizons', index: 0, row: {} }, { table: 'horizons', index: 0, rises: false });
+    worker.answerLatest(
+        { table: 'rates', row: 'r1' },
+        { table: 'horizons', index: 0, row: {} },
+        { table: 'horizons', index: 0, rises: false },
+    );
     assert.equal(tables.busy, true);
     worker.answerLatest({ done: true }, { table: 'rates', row: 'late' }, { done: true });
     assert.deepEqual(first.heard, [['row', 'rates', 'r1'], ['row', 'horizons', 0], ['row', 'horizons', 0], ['done']]);
@@ -82,7 +88,10 @@ test('a call still at work when the next comes: its worker is ended and a new on
     tables.start({ texts: { years: '10' } }, fresh);
     assert.equal(workers[0].ended, true, 'the stale tables stop taking time');
     assert.equal(workers.length, 2);
-    assert.deepEqual(workers[1].posted.map(({ texts }) => texts), [{ years: '10' }]);
+    assert.deepEqual(
+        workers[1].posted.map(({ texts }) => texts),
+        [{ years: '10' }],
+    );
     workers[0].answerLatest({ table: 'rates', row: 'from the ended worker' }, { done: true });
     workers[1].answerLatest({ table: 'rates', row: 'r2' }, { done: true });
     assert.deepEqual(stale.heard, [['row', 'rates', 'r1']], 'nothing more for the stale call');
@@ -96,7 +105,7 @@ test('a call still at work when the next comes: its worker is ended and a new on
     assert.equal(workers[1].ended, true);
 });
 
-test('failures end the call in the page\'s language; a worker that failed is replaced at the next call', () => {
+test("failures end the call in the page's language; a worker that failed is replaced at the next call", () => {
     const { tables, workers } = client();
     const answered = listener();
     tables.start({ texts: {} }, answered);

@@ -57,7 +57,7 @@ function page({ serviceWorker, storage, snapshot = () => kPage }) {
 
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-test('a new version taking over keeps the page\'s state across the reload, and the reloaded page says so', async () => {
+test("a new version taking over keeps the page's state across the reload, and the reloaded page says so", async () => {
     const storage = memoryStorage();
     const sw = container(true);
     const before = page({ serviceWorker: () => sw, storage: () => storage });
@@ -77,7 +77,7 @@ test('a new version taking over keeps the page\'s state across the reload, and t
     assert.equal(page({ serviceWorker: () => container(true), storage: () => storage }).kept, null);
 });
 
-test('the first visit\'s worker taking over reloads nothing', () => {
+test("the first visit's worker taking over reloads nothing", () => {
     const sw = container(false);
     const { seen } = page({ serviceWorker: () => sw, storage: () => memoryStorage() });
     sw.dispatchEvent(new Event('controllerchange'));
@@ -89,7 +89,12 @@ test('blocked storage or service workers never stop the page; an update that can
         throw new Error('SecurityError: the operation is insecure');
     };
     const refusing = () => ({ getItem: refuse, setItem: refuse, removeItem: refuse });
-    const full = () => ({ ...memoryStorage(), setItem: () => { throw new Error('QuotaExceededError'); } });
+    const full = () => ({
+        ...memoryStorage(),
+        setItem: () => {
+            throw new Error('QuotaExceededError');
+        },
+    });
     const rows = [
         // name, what navigator.serviceWorker gives, the storage, what an update then does
         ['no service workers', () => undefined, memoryStorage, 'nothing'],
@@ -98,27 +103,41 @@ test('blocked storage or service workers never stop the page; an update that can
         ['every storage call throws', () => container(true), refusing, 'asks'],
         ['storage full', () => container(true), full, 'asks'],
         ['register throws', () => Object.assign(container(true), { register: refuse }), memoryStorage, 'reloads'],
-        ['register fails', () => Object.assign(container(true), { register: () => Promise.reject(new Error('no')) }), memoryStorage, 'reloads'],
-        ['its ready throws', () => Object.defineProperty(container(true), 'ready', { get: refuse }), memoryStorage, 'reloads'],
+        [
+            'register fails',
+            () => Object.assign(container(true), { register: () => Promise.reject(new Error('no')) }),
+            memoryStorage,
+            'reloads',
+        ],
+        [
+            'its ready throws',
+            () => Object.defineProperty(container(true), 'ready', { get: refuse }),
+            memoryStorage,
+            'reloads',
+        ],
     ];
     for (const [name, serviceWorker, storage, expected] of rows) {
         let sw;
         const { seen } = page({ serviceWorker: () => (sw = serviceWorker()), storage: () => storage() });
         await tick();
         sw?.dispatchEvent(new Event('controllerchange'));
-        const outcome = seen.reloads ? 'reloads' : seen.said.includes('· 新版本已就绪：重新载入页面即可使用') ? 'asks' : 'nothing';
+        const outcome = seen.reloads
+            ? 'reloads'
+            : seen.said.includes('· 新版本已就绪：重新载入页面即可使用')
+              ? 'asks'
+              : 'nothing';
         assert.equal(outcome, expected, name);
         assert.ok(!seen.said.some((text) => text.includes('已更新')), `${name}: no update was kept`);
     }
 });
 
-test('a kept note is only data: what is not a page\'s state is not put back', () => {
+test("a kept note is only data: what is not a page's state is not put back", () => {
     const valid = JSON.stringify({ version: '2.0.0', page: kPage });
     const broken = (change) => JSON.stringify({ version: '2.0.0', page: { ...kPage, ...change } });
     const rows = [
         // name, stored text, the state read
         ['a state', valid, kPage],
-        ['an older version\'s note: its version alone', '1.0.0', null],
+        ["an older version's note: its version alone", '1.0.0', null],
         ['not JSON', '{"version": ', null],
         ['JSON null', 'null', null],
         ['no page', JSON.stringify({ version: '2.0.0' }), null],
@@ -144,18 +163,23 @@ test('a kept note is only data: what is not a page\'s state is not put back', ()
     // A page with more boxes takes an older page's fewer, and its own.
     const seven = { ...kPage, boxes: [...kPage.boxes, ...kPage.boxes.slice(0, 3)], focus: 6 };
     const newer = [
-        ['an older page\'s four boxes', valid, kPage],
+        ["an older page's four boxes", valid, kPage],
         ['its own seven, the focus in the last', JSON.stringify({ version: '2.0.0', page: seven }), seven],
         ['four boxes, the focus beyond them', broken({ focus: 5 }), null],
     ];
     for (const [name, text, expected] of newer) assert.deepEqual(readNote(text, [4, 7]).page, expected, name);
     // The version it was left by, where it says one.
-    for (const [text, version] of [['1.0.0', '1.0.0'], [JSON.stringify({ version: '2.0.0', page: kPage }), '2.0.0'], ['null', ''], ['{"version": 2}', '']]) {
+    for (const [text, version] of [
+        ['1.0.0', '1.0.0'],
+        [JSON.stringify({ version: '2.0.0', page: kPage }), '2.0.0'],
+        ['null', ''],
+        ['{"version": 2}', ''],
+    ]) {
         assert.equal(readNote(text, [4]).version, version, text);
     }
 });
 
-test('an older version\'s note says the page was updated and puts nothing back; without service workers a kept state still comes back', () => {
+test("an older version's note says the page was updated and puts nothing back; without service workers a kept state still comes back", () => {
     const older = memoryStorage();
     older.setItem(kNoteKey, '1.0.0');
     const { seen, kept } = page({ serviceWorker: () => container(true), storage: () => older });

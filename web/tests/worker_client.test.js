@@ -14,7 +14,9 @@ class FakeWorker extends EventTarget {
         this.dispatchEvent(Object.assign(new Event('message'), { data }));
     }
     failToLoad() {
-        const event = Object.assign(new Event('error', { cancelable: true }), { message: 'SyntaxError: Unexpected token' });
+        const event = Object.assign(new Event('error', { cancelable: true }), {
+            message: 'SyntaxError: Unexpected token',
+        });
         this.dispatchEvent(event);
         return event;
     }
@@ -26,13 +28,23 @@ function client() {
     return { worker, failures, calls: new WorkerClient(worker, (failure) => failures.push(failure)) };
 }
 
-const settled = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
+const settled = (promise) =>
+    promise.then(
+        (value) => ({ value }),
+        (error) => ({ error }),
+    );
 
 test('each answer goes to the call with its number, whatever the order; stray answers are ignored', async () => {
     const { worker, calls, failures } = client();
     const first = calls.ask('normalize', { mode: 'integerInput', text: '007' });
     const second = calls.ask('run', { texts: {} });
-    assert.deepEqual(worker.posted.map(({ id, type }) => [id, type]), [[1, 'normalize'], [2, 'run']]);
+    assert.deepEqual(
+        worker.posted.map(({ id, type }) => [id, type]),
+        [
+            [1, 'normalize'],
+            [2, 'run'],
+        ],
+    );
     assert.equal(worker.posted[0].text, '007');
     for (const stray of [null, 'text', {}, { id: 99 }]) worker.answer(stray);
     worker.answer({ id: 2, result: 'second' });
@@ -43,7 +55,7 @@ test('each answer goes to the call with its number, whatever the order; stray an
     assert.deepEqual(failures, []);
 });
 
-test('a call that fails rejects with what went wrong in the page\'s language, the detail kept apart', async () => {
+test("a call that fails rejects with what went wrong in the page's language, the detail kept apart", async () => {
     const rows = [
         // kind sent by the worker, kind and message of the failure
         ['load', 'load', '计算模块未能载入'],
@@ -59,7 +71,11 @@ test('a call that fails rejects with what went wrong in the page\'s language, th
         worker.answer({ id: 1, error: { kind: sent, detail: 'corvane_calc.wasm: 404 Not Found' } });
         const { error } = await call;
         assert.ok(error instanceof CalcFailure, String(sent));
-        assert.deepEqual([error.kind, error.message, error.detail], [kind, message, 'corvane_calc.wasm: 404 Not Found'], String(sent));
+        assert.deepEqual(
+            [error.kind, error.message, error.detail],
+            [kind, message, 'corvane_calc.wasm: 404 Not Found'],
+            String(sent),
+        );
         assert.deepEqual(failures, [error], `${sent}: heard of`);
     }
     // A failure that comes without a detail has an empty one, not a made-up text.

@@ -45,7 +45,9 @@ const textOf = (page, control) => page.evaluate((e) => e.value ?? e.textContent,
 
 async function figures(page) {
     const [time, total, balance] = await Promise.all(
-        ['回本时间', '共领取金额（元）', '剩余金额（元）'].map(async (label) => textOf(page, await page.find('status', label))),
+        ['回本时间', '共领取金额（元）', '剩余金额（元）'].map(async (label) =>
+            textOf(page, await page.find('status', label)),
+        ),
     );
     return { time, total, balance };
 }
@@ -66,11 +68,15 @@ async function boxTexts(page) {
 // Puts `text` in the box in place of its text, as pasting does (unfiltered), the box focused.
 async function paste(page, label, text) {
     const box = await page.find('textbox', label);
-    await page.evaluate((e, t) => {
-        e.focus();
-        e.value = t;
-        e.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
-    }, box, text);
+    await page.evaluate(
+        (e, t) => {
+            e.focus();
+            e.value = t;
+            e.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+        },
+        box,
+        text,
+    );
     return box;
 }
 
@@ -133,7 +139,11 @@ for (const engine of kEngines) {
                 else await page.click(heading);
                 await until(page, `${label} rewritten to ${expected}`, (e, want) => e.value === want, box, expected);
                 // The rewrite lands after the box was left: the focus stays where it went.
-                assert.equal(await page.evaluate((e) => document.activeElement === e, box), false, `${label}: focus not taken back`);
+                assert.equal(
+                    await page.evaluate((e) => document.activeElement === e, box),
+                    false,
+                    `${label}: focus not taken back`,
+                );
             }
         });
 
@@ -150,8 +160,9 @@ for (const engine of kEngines) {
             const page = await open(t);
             await paste(page, kPayout, '0');
             await clickButton(page, kCompute);
-            const dialog = await until(page, 'the notice', () => document.querySelector('dialog')?.open)
-                .then(() => page.find('dialog', kNotice));
+            const dialog = await until(page, 'the notice', () => document.querySelector('dialog')?.open).then(() =>
+                page.find('dialog', kNotice),
+            );
             assert.equal(await page.evaluate((d) => d.matches(':modal'), dialog), true, 'modal');
             // The page under the notice is out of reach (so out of the accessibility tree too).
             assert.deepEqual(
@@ -164,20 +175,24 @@ for (const engine of kEngines) {
             assert.equal(await page.evaluate((d) => d.open, dialog), false, 'closed');
         });
 
-        test('the share link: the address holds the texts; opening it fills the boxes and computes', kLimit, async (t) => {
-            const page = await open(t, `${server.url}#premium=1000&years=10.9&payout=050.0&rate=2.8%25`);
-            await untilFigures(page, kPayout50);
-            assert.deepEqual(await boxTexts(page), ['1000', '10', '50', '2.8'], 'rewritten as left boxes are');
+        test(
+            'the share link: the address holds the texts; opening it fills the boxes and computes',
+            kLimit,
+            async (t) => {
+                const page = await open(t, `${server.url}#premium=1000&years=10.9&payout=050.0&rate=2.8%25`);
+                await untilFigures(page, kPayout50);
+                assert.deepEqual(await boxTexts(page), ['1000', '10', '50', '2.8'], 'rewritten as left boxes are');
 
-            await paste(page, kPayout, '24.93');
-            await clickButton(page, kCompute);
-            await untilFigures(page, kDefaults);
-            const link = await page.url();
-            assert.equal(link, `${server.url}#premium=1000&years=10&payout=24.93&rate=2.8`);
-            await page.goto('about:blank');
-            await page.goto(link);
-            await untilFigures(page, kDefaults);
-        });
+                await paste(page, kPayout, '24.93');
+                await clickButton(page, kCompute);
+                await untilFigures(page, kDefaults);
+                const link = await page.url();
+                assert.equal(link, `${server.url}#premium=1000&years=10&payout=24.93&rate=2.8`);
+                await page.goto('about:blank');
+                await page.goto(link);
+                await untilFigures(page, kDefaults);
+            },
+        );
 
         test('after one visit the page loads and computes with its server stopped', kLimit, async (t) => {
             const own = await serve(); // an origin of its own, so the others keep theirs
@@ -191,36 +206,62 @@ for (const engine of kEngines) {
             await untilFigures(page, kPayout50);
         });
 
-        test(`what the policy returns at a phone's size: both tables filled for the defaults, every figure within its cell; screenshots`, kLimit, async (t) => {
-            const page = await open(t, server.url, { phone: true });
-            await clickButton(page, kCompute);
-            await untilFigures(page, kDefaults);
-            await until(page, 'the tables', () => document.querySelector('.returns').dataset.done);
-            const horizons = await page.find('table', '各领取年限的回本利率');
-            const rates = await page.find('table', '各存款年利率的回本时间');
-            // Each row's cells, their lines joined by " / ".
-            const rows = (table) => page.evaluate((e) => [...e.tBodies[0].rows].map((row) =>
-                [...row.cells].map((cell) => [...cell.children].map((line) => line.textContent).join(' / '))), table);
-            const horizonRows = await rows(horizons);
-            assert.equal(horizonRows.length, 12);
-            assert.deepEqual(horizonRows[5], ['30年', '1.23% / 精确值 1.2264206 / 年化 1.23%', '1.21% / 年化 1.22%']);
-            const rateRows = await rows(rates);
-            assert.equal(rateRows.length, 14);
-            assert.deepEqual(rateRows[8], ['2.8% / 所填', kDefaults.time, kDefaults.total, kDefaults.balance]);
+        test(
+            `what the policy returns at a phone's size: both tables filled for the defaults, every figure within its cell; screenshots`,
+            kLimit,
+            async (t) => {
+                const page = await open(t, server.url, { phone: true });
+                await clickButton(page, kCompute);
+                await untilFigures(page, kDefaults);
+                await until(page, 'the tables', () => document.querySelector('.returns').dataset.done);
+                const horizons = await page.find('table', '各领取年限的回本利率');
+                const rates = await page.find('table', '各存款年利率的回本时间');
+                // Each row's cells, their lines joined by " / ".
+                const rows = (table) =>
+                    page.evaluate(
+                        (e) =>
+                            [...e.tBodies[0].rows].map((row) =>
+                                [...row.cells].map((cell) =>
+                                    [...cell.children].map((line) => line.textContent).join(' / '),
+                                ),
+                            ),
+                        table,
+                    );
+                const horizonRows = await rows(horizons);
+                assert.equal(horizonRows.length, 12);
+                assert.deepEqual(horizonRows[5], [
+                    '30年',
+                    '1.23% / 精确值 1.2264206 / 年化 1.23%',
+                    '1.21% / 年化 1.22%',
+                ]);
+                const rateRows = await rows(rates);
+                assert.equal(rateRows.length, 14);
+                assert.deepEqual(rateRows[8], ['2.8% / 所填', kDefaults.time, kDefaults.total, kDefaults.balance]);
 
-            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
-            assert.equal(overflow, 0, 'no horizontal scroll');
-            for (const [name, table] of [['horizons', horizons], ['rates', rates]]) {
-                const spilled = await page.evaluate((e) => {
-                    const out = [...e.querySelectorAll('th, td')].filter((cell) => cell.scrollWidth > cell.clientWidth);
-                    return [e.getBoundingClientRect().right > document.documentElement.clientWidth, out.map((cell) => cell.textContent)];
-                }, table);
-                assert.deepEqual(spilled, [false, []], `${name}: within the page, every figure within its cell`);
-                await page.evaluate((e) => e.scrollIntoView(), table);
-                await sleep(100);
-                await page.screenshot(path.join(kOut, `engine-${engine.id}-${name}.png`));
-            }
-        });
+                const overflow = await page.evaluate(
+                    () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+                );
+                assert.equal(overflow, 0, 'no horizontal scroll');
+                for (const [name, table] of [
+                    ['horizons', horizons],
+                    ['rates', rates],
+                ]) {
+                    const spilled = await page.evaluate((e) => {
+                        const out = [...e.querySelectorAll('th, td')].filter(
+                            (cell) => cell.scrollWidth > cell.clientWidth,
+                        );
+                        return [
+                            e.getBoundingClientRect().right > document.documentElement.clientWidth,
+                            out.map((cell) => cell.textContent),
+                        ];
+                    }, table);
+                    assert.deepEqual(spilled, [false, []], `${name}: within the page, every figure within its cell`);
+                    await page.evaluate((e) => e.scrollIntoView(), table);
+                    await sleep(100);
+                    await page.screenshot(path.join(kOut, `engine-${engine.id}-${name}.png`));
+                }
+            },
+        );
 
         test(`a phone's size (${engine.phone}): no sideways scrolling; a screenshot`, kLimit, async (t) => {
             const page = await open(t, server.url, { phone: true });
@@ -228,7 +269,9 @@ for (const engine of kEngines) {
             await clickButton(page, kCompute);
             await untilFigures(page, kDefaults);
             await sleep(300); // the chart's drawing after its first layout
-            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+            const overflow = await page.evaluate(
+                () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+            );
             assert.equal(overflow, 0, 'no horizontal scroll');
             await page.screenshot(path.join(kOut, `engine-${engine.id}-phone.png`));
         });

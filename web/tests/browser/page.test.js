@@ -52,7 +52,13 @@ async function openPage(t, options = {}, address = server.url, { allowErrors = n
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => message.type() === 'error' && errors.push(message.text()));
-    t.after(() => assert.deepEqual(errors.filter((error) => !allowErrors?.test(error)), [], 'no error on the page'));
+    t.after(() =>
+        assert.deepEqual(
+            errors.filter((error) => !allowErrors?.test(error)),
+            [],
+            'no error on the page',
+        ),
+    );
     await page.goto(address);
     return page;
 }
@@ -109,17 +115,29 @@ async function untilTablesAfter(page, n) {
 // A table's rows as text: for each row its cells' lines, joined by " | " and " / ".
 async function tableRows(page, name) {
     const table = page.getByRole('table', { name, exact: true });
-    return table.locator('tbody tr').evaluateAll((rows) =>
-        rows.map((row) => [...row.cells].map((cell) => [...cell.children].map((line) => line.textContent).join(' / ')).join(' | ')));
+    return table
+        .locator('tbody tr')
+        .evaluateAll((rows) =>
+            rows.map((row) =>
+                [...row.cells]
+                    .map((cell) => [...cell.children].map((line) => line.textContent).join(' / '))
+                    .join(' | '),
+            ),
+        );
 }
 
 async function fillBoxes(page, [premium, years, payout, rate]) {
-    for (const [label, text] of [[kPremium, premium], [kYears, years], [kPayout, payout], [kRate, rate]]) {
+    for (const [label, text] of [
+        [kPremium, premium],
+        [kYears, years],
+        [kPayout, payout],
+        [kRate, rate],
+    ]) {
         await paste(page, box(page, label), text);
     }
 }
 
-test('the defaults give the window\'s figures; the check equation under 算式; results announced', async (t) => {
+test("the defaults give the window's figures; the check equation under 算式; results announced", async (t) => {
     const page = await openPage(t);
     assert.equal(await page.title(), 'Corvane养老险计算器');
     assert.equal(await page.locator('html').getAttribute('lang'), 'zh-CN');
@@ -134,7 +152,10 @@ test('the defaults give the window\'s figures; the check equation under 算式; 
     assert.equal(await equation.isVisible(), false, 'the equation is hidden until asked for');
     await page.getByText('算式', { exact: true }).click();
     assert.equal(await equation.textContent(), '755*24.93+2.99671=18825.14710283');
-    assert.match(await page.getByRole('status').filter({ hasText: '回本时间' }).textContent(), /62年11月.*18822\.2.*2\.99671/);
+    assert.match(
+        await page.getByRole('status').filter({ hasText: '回本时间' }).textContent(),
+        /62年11月.*18822\.2.*2\.99671/,
+    );
     assert.match(await page.locator('#chart-summary').textContent(), /缴费 120 个月，领取 635 个月/);
     assert.match(await page.getByText(/^版本 /).textContent(), /^版本 \d+\.\d+\.\d+/);
 });
@@ -186,7 +207,7 @@ test('typing is filtered as in the window, input-method commits included; pastin
     await until(page, () => document.getElementById('编辑框2').value === '10');
 });
 
-test('leaving a box rewrites it, each time, as the window\'s boxes do', async (t) => {
+test("leaving a box rewrites it, each time, as the window's boxes do", async (t) => {
     const page = await openPage(t);
     const rows = [
         [kPremium, '007', '7'],
@@ -204,10 +225,10 @@ test('leaving a box rewrites it, each time, as the window\'s boxes do', async (t
         const target = box(page, label);
         await paste(page, target, text);
         await page.getByRole('heading', { level: 1 }).click(); // the box is left
-        await until(page, 
-            ([id, want]) => document.getElementById(id).value === want,
-            [await target.getAttribute('id'), expected],
-        );
+        await until(page, ([id, want]) => document.getElementById(id).value === want, [
+            await target.getAttribute('id'),
+            expected,
+        ]);
     }
 });
 
@@ -256,7 +277,11 @@ test('a resize while the notice is open: the chart is drawn for the new width on
         const canvas = document.getElementById('chart');
         return String(Math.round((canvas.clientWidth - 64 - 12) * (window.devicePixelRatio || 1)));
     };
-    await until(page, (width) => document.getElementById('chart').dataset.columns === width, await page.evaluate(plotWidth));
+    await until(
+        page,
+        (width) => document.getElementById('chart').dataset.columns === width,
+        await page.evaluate(plotWidth),
+    );
     assert.match(await page.locator('#chart-summary').textContent(), /领取 1080 个月/);
 });
 
@@ -284,7 +309,7 @@ test('the address is the share link: replaced, not added, and it reopens the cal
     );
 });
 
-test('the schedule as a CSV file: the command line\'s --schedule text, UTF-8 with its mark', async (t) => {
+test("the schedule as a CSV file: the command line's --schedule text, UTF-8 with its mark", async (t) => {
     const page = await openPage(t);
     await fillBoxes(page, ['1000', '1', '75', '0']);
     await compute(page);
@@ -295,19 +320,34 @@ test('the schedule as a CSV file: the command line\'s --schedule text, UTF-8 wit
     const bytes = await readFile(await download.path());
     const months = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`).join('');
     assert.equal(bytes.toString('utf8'), `\uFEFFmonth,phase,balance,months\n${months}13,drawdown,25,1\n`);
-    assert.match(await page.locator('#chart-summary').textContent(), /缴费 12 个月，领取 1 个月；余额最高 925 元，在第 1 个月/);
+    assert.match(
+        await page.locator('#chart-summary').textContent(),
+        /缴费 12 个月，领取 1 个月；余额最高 925 元，在第 1 个月/,
+    );
 });
 
 test('long schedules are drawn and summarised: growth to infinity, the slowest input known', async (t) => {
     const rows = [
         // name, the four texts, the results, the summary's beginning
-        ['defaults over 2147483647 years', ['1000', '2147483647', '24.93', '2.8'], /^缴费 25769803764 个月，领取 2 个月；余额最高 1\.#INF 元，在第 1201 至 25769803764 个月间；100年也不能回本/],
+        [
+            'defaults over 2147483647 years',
+            ['1000', '2147483647', '24.93', '2.8'],
+            /^缴费 25769803764 个月，领取 2 个月；余额最高 1\.#INF 元，在第 1201 至 25769803764 个月间；100年也不能回本/,
+        ],
         ['slow growth over 100000 years', ['100000', '100000', '0.5', '0.05'], /^缴费 1200000 个月/],
-        ['a drawdown that never ends before the horizon', ['1000', '10', '0', '2.8'], /^缴费 120 个月，领取 1080 个月；.*100年也不能回本，剩余 144994 元。$/],
+        [
+            'a drawdown that never ends before the horizon',
+            ['1000', '10', '0', '2.8'],
+            /^缴费 120 个月，领取 1080 个月；.*100年也不能回本，剩余 144994 元。$/,
+        ],
     ];
     for (const [name, texts, summary] of rows) {
         const [premium, years, payout, rate] = texts;
-        const page = await openPage(t, { viewport: { width: 800, height: 900 } }, `${server.url}#premium=${premium}&years=${years}&payout=${payout}&rate=${rate}`);
+        const page = await openPage(
+            t,
+            { viewport: { width: 800, height: 900 } },
+            `${server.url}#premium=${premium}&years=${years}&payout=${payout}&rate=${rate}`,
+        );
         await until(page, () => document.documentElement.dataset.computed || document.querySelector('dialog').open);
         if (await page.getByRole('dialog').isVisible()) await page.getByRole('button', { name: '确定' }).click();
         await until(page, () => document.documentElement.dataset.computed);
@@ -325,29 +365,57 @@ test('what the policy returns: two tables with headers under the results, announ
     assert.equal(await page.getByRole('status').filter({ hasText: '回报表' }).textContent(), '回报表已算好。');
 
     const horizons = page.getByRole('table', { name: kHorizonTable, exact: true });
-    assert.deepEqual(await horizons.getByRole('columnheader').allTextContents(), ['领取年限', '回本利率', '内部收益率']);
-    assert.deepEqual(
-        (await horizons.getByRole('rowheader').allTextContents()),
-        ['5年', '10年', '15年', '20年', '25年', '30年', '35年', '40年', '45年', '50年', '55年', '60年'],
-    );
+    assert.deepEqual(await horizons.getByRole('columnheader').allTextContents(), [
+        '领取年限',
+        '回本利率',
+        '内部收益率',
+    ]);
+    assert.deepEqual(await horizons.getByRole('rowheader').allTextContents(), [
+        '5年',
+        '10年',
+        '15年',
+        '20年',
+        '25年',
+        '30年',
+        '35年',
+        '40年',
+        '45年',
+        '50年',
+        '55年',
+        '60年',
+    ]);
     const rows = await tableRows(page, kHorizonTable);
     assert.equal(rows[5], '30年 | 1.23% / 精确值 1.2264206 / 年化 1.23% | 1.21% / 年化 1.22%');
-    assert.equal(rows[0], '5年 | -19.53% / 精确值 -19.53356 / 年化 -17.88% | -19.88% / 年化 -18.17%', 'balances above 0: no note');
+    assert.equal(
+        rows[0],
+        '5年 | -19.53% / 精确值 -19.53356 / 年化 -17.88% | -19.88% / 年化 -18.17%',
+        'balances above 0: no note',
+    );
     assert.equal(await horizons.getAttribute('aria-busy'), null);
     assert.match(await page.locator(`#${await horizons.getAttribute('aria-describedby')}`).textContent(), /IRR.*略高/);
 
     const rates = page.getByRole('table', { name: kRateTable, exact: true });
-    assert.deepEqual(await rates.getByRole('columnheader').allTextContents(), ['存款年利率', '回本时间', '共领取金额（元）', '剩余金额（元）']);
+    assert.deepEqual(await rates.getByRole('columnheader').allTextContents(), [
+        '存款年利率',
+        '回本时间',
+        '共领取金额（元）',
+        '剩余金额（元）',
+    ]);
     const expected = calc.rateTable('1000', '10', '24.93', '2.8').map(({ rate, typed }) => {
         const { breakEvenTime, totalReceived, balance, noticeDue } = calc.runBreakEven('1000', '10', '24.93', rate);
-        return [`${rate}%${typed ? ' / 所填' : ''}`, breakEvenTime + (noticeDue ? ' / 仍未回本' : ''), totalReceived, balance].join(' | ');
+        return [
+            `${rate}%${typed ? ' / 所填' : ''}`,
+            breakEvenTime + (noticeDue ? ' / 仍未回本' : ''),
+            totalReceived,
+            balance,
+        ].join(' | ');
     });
     assert.equal(expected.length, 14);
     assert.deepEqual(await tableRows(page, kRateTable), expected);
     assert.equal(expected[8], '2.8% / 所填 | 62年11月 | 18822.2 | 2.99671', 'the typed rate: the figures above');
 });
 
-test('the section\'s boxes remake the tables alone: ages, real rates, a horizon of one\'s own, in the link', async (t) => {
+test("the section's boxes remake the tables alone: ages, real rates, a horizon of one's own, in the link", async (t) => {
     const page = await openPage(t);
     await compute(page);
     await untilTablesAfter(page, 0);
@@ -359,14 +427,27 @@ test('the section\'s boxes remake the tables alone: ages, real rates, a horizon 
     const done = await tablesDone(page);
     await payoutYears.press('Enter');
     await untilTablesAfter(page, done);
-    assert.equal(await page.evaluate(() => document.documentElement.dataset.computed), computed, 'the figures are not computed again');
-    assert.deepEqual(await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(page, label).inputValue())), ['30', '2.5', '41']);
+    assert.equal(
+        await page.evaluate(() => document.documentElement.dataset.computed),
+        computed,
+        'the figures are not computed again',
+    );
+    assert.deepEqual(
+        await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(page, label).inputValue())),
+        ['30', '2.5', '41'],
+    );
     assert.equal(await page.evaluate(() => document.activeElement.id), 'option-payoutYears', 'the focus stays');
 
     const rows = await tableRows(page, kHorizonTable);
     assert.equal(rows.length, 13);
-    assert.equal(rows[5], '30年 / 领取至70岁 | 1.23% / 精确值 1.2264206 / 年化 1.23% / 实际 -1.24% | 1.21% / 年化 1.22% / 实际 -1.25%');
-    assert.equal(rows[8], '41年 / 领取至81岁 / 所填 | 2.26% / 精确值 2.264803 / 年化 2.29% / 实际 -0.21% | 2.26% / 年化 2.28% / 实际 -0.21%');
+    assert.equal(
+        rows[5],
+        '30年 / 领取至70岁 | 1.23% / 精确值 1.2264206 / 年化 1.23% / 实际 -1.24% | 1.21% / 年化 1.22% / 实际 -1.25%',
+    );
+    assert.equal(
+        rows[8],
+        '41年 / 领取至81岁 / 所填 | 2.26% / 精确值 2.264803 / 年化 2.29% / 实际 -0.21% | 2.26% / 年化 2.28% / 实际 -0.21%',
+    );
     assert.equal(await page.locator('.returns tbody tr.typed').count(), 2, 'the typed horizon and the typed rate');
     const link = page.url();
     assert.match(link, /#premium=1000&years=10&payout=24\.93&rate=2\.8&age=30&inflation=2\.5&payoutYears=41$/);
@@ -378,16 +459,27 @@ test('the section\'s boxes remake the tables alone: ages, real rates, a horizon 
     assert.match((await tableRows(page, kHorizonTable))[5], /^30年 \/ 领取至85岁 \|/);
     const other = await openPage(t, {}, page.url());
     await untilTablesAfter(other, 0);
-    assert.deepEqual(await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(other, label).inputValue())), ['45', '2.5', '41']);
+    assert.deepEqual(
+        await Promise.all([kAge, kInflation, kPayoutYears].map((label) => box(other, label).inputValue())),
+        ['45', '2.5', '41'],
+    );
     assert.deepEqual(await tableRows(other, kHorizonTable), await tableRows(page, kHorizonTable));
 });
 
-test('the tables as CSV files: the command line\'s lines under a header', async (t) => {
-    const page = await openPage(t, {}, `${server.url}#premium=1000&years=10&payout=24.93&rate=2.8&age=30&payoutYears=41`);
+test("the tables as CSV files: the command line's lines under a header", async (t) => {
+    const page = await openPage(
+        t,
+        {},
+        `${server.url}#premium=1000&years=10&payout=24.93&rate=2.8&age=30&payoutYears=41`,
+    );
     await untilTablesAfter(page, 0);
     const rows = [
         // link, header, calc.js's rows
-        ['下载回本利率表（CSV）', 'months,payout_years,age,typed,rate,', calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30' })],
+        [
+            '下载回本利率表（CSV）',
+            'months,payout_years,age,typed,rate,',
+            calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30' }),
+        ],
         ['下载利率对照表（CSV）', 'rate,typed,total_received,', calc.rateTable('1000', '10', '24.93', '2.8')],
     ];
     for (const [name, header, expected] of rows) {
@@ -409,14 +501,15 @@ test('negative premiums and payouts: every row says the rate may not be the only
 
 test('slow tables hold up nothing: rows come as they are found, rewrites go on, a new press ends them', async (t) => {
     // Counts the tables' workers ended by the page.
-    const prepare = (context) => context.addInitScript(() => {
-        window.tablesEnded = 0;
-        const terminate = Worker.prototype.terminate;
-        Worker.prototype.terminate = function () {
-            window.tablesEnded += 1;
-            return terminate.call(this);
-        };
-    });
+    const prepare = (context) =>
+        context.addInitScript(() => {
+            window.tablesEnded = 0;
+            const terminate = Worker.prototype.terminate;
+            Worker.prototype.terminate = function () {
+                window.tablesEnded += 1;
+                return terminate.call(this);
+            };
+        });
     // Thousands of payment years where the balance creeps: the slowest table of horizons known.
     const page = await openPage(t, {}, `${server.url}#premium=8699175&years=76104&payout=724922&rate=2.8`, { prepare });
     await page.getByRole('dialog').waitFor();
@@ -434,7 +527,7 @@ test('slow tables hold up nothing: rows come as they are found, rewrites go on, 
     await untilTablesAfter(page, 0);
     assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' });
     assert.equal((await tableRows(page, kHorizonTable))[5].split(' | ')[1].split(' / ')[0], '1.23%');
-    assert.equal(await page.evaluate(() => window.tablesEnded), 1, 'the stale tables\' worker ended');
+    assert.equal(await page.evaluate(() => window.tablesEnded), 1, "the stale tables' worker ended");
 });
 
 test('a hostile address is only text: never run, never shown as markup', async (t) => {
@@ -460,7 +553,7 @@ test('a hostile address is only text: never run, never shown as markup', async (
     assert.deepEqual(await results(page), { total: '0', balance: '0', time: '0年' });
 });
 
-test('after one visit the page loads and computes with the network off; the site\'s other addresses stay its own', async (t) => {
+test("after one visit the page loads and computes with the network off; the site's other addresses stay its own", async (t) => {
     const page = await openPage(t, {}, server.url, { allowErrors: /status of 404/ });
     await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
     // The test's site is at the top of its server: another address there is not the page.
@@ -530,7 +623,9 @@ test('a new version taking over while the page is in use keeps what was typed', 
         server = await serve(kSite, port);
     });
     // The browser looks for a new version now, as it does at a visit.
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update())).catch(() => {});
+    await page
+        .evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()))
+        .catch(() => {});
     await until(page, () => document.getElementById('update').textContent.includes('已更新到新版本'), null, 20_000);
     assert.match(await page.getByText(/^版本 /).textContent(), /-next/);
     assert.deepEqual(
@@ -544,9 +639,24 @@ test('a calculation module that cannot work says so in Chinese, and every call t
     const version = await siteVersion();
     const rows = [
         // name, file, what is served instead, the status line after 开始计算
-        ['the worker does not load', 'worker.js', () => ({ status: 404 }), /^无法计算：计算模块未能载入，请重新载入页面。$/],
-        ['the WebAssembly module does not load', 'corvane_calc.wasm', () => ({ status: 404 }), /^无法计算：计算模块未能载入，请重新载入页面。$/],
-        ['calc.js of another version than the module', 'calc.js', (text) => ({ body: text.replaceAll(`'${version}'`, "'0.0.1-stale'") }), /^无法计算：计算模块的文件版本不一致，请重新载入页面。$/],
+        [
+            'the worker does not load',
+            'worker.js',
+            () => ({ status: 404 }),
+            /^无法计算：计算模块未能载入，请重新载入页面。$/,
+        ],
+        [
+            'the WebAssembly module does not load',
+            'corvane_calc.wasm',
+            () => ({ status: 404 }),
+            /^无法计算：计算模块未能载入，请重新载入页面。$/,
+        ],
+        [
+            'calc.js of another version than the module',
+            'calc.js',
+            (text) => ({ body: text.replaceAll(`'${version}'`, "'0.0.1-stale'") }),
+            /^无法计算：计算模块的文件版本不一致，请重新载入页面。$/,
+        ],
     ];
     for (const [name, file, serve, expected] of rows) {
         const prepare = (context) =>
@@ -557,7 +667,11 @@ test('a calculation module that cannot work says so in Chinese, and every call t
         const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
         const status = page.locator('#status');
         await page.getByRole('button', { name: '开始计算' }).click();
-        await until(page, (pattern) => new RegExp(pattern).test(document.getElementById('status').textContent), expected.source);
+        await until(
+            page,
+            (pattern) => new RegExp(pattern).test(document.getElementById('status').textContent),
+            expected.source,
+        );
         assert.doesNotMatch(await status.textContent(), /[A-Za-z]/, `${name}: no technical detail in the status line`);
         assert.deepEqual(await results(page), { total: '', balance: '', time: '' }, name);
     }
@@ -569,27 +683,37 @@ test('tables that cannot be made say so in Chinese; the figures above them stand
         const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
         await compute(page);
         assert.deepEqual(await results(page), { total: '18822.2', balance: '2.99671', time: '62年11月' }, file);
-        await until(page, () => /^回报表无法计算：计算模块未能载入，请重新载入页面。$/.test(document.getElementById('returns-status').textContent));
+        await until(page, () =>
+            /^回报表无法计算：计算模块未能载入，请重新载入页面。$/.test(
+                document.getElementById('returns-status').textContent,
+            ),
+        );
     }
 });
 
 test('blocked storage and service workers (private modes) leave the page computing', async (t) => {
     const rows = [
-        ['sessionStorage and navigator.serviceWorker throw', () => {
-            const refuse = () => {
-                throw new DOMException('The operation is insecure.', 'SecurityError');
-            };
-            Object.defineProperty(window, 'sessionStorage', { get: refuse });
-            Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: refuse });
-        }],
-        ['storage calls and the registration throw', () => {
-            const refuse = () => {
-                throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
-            };
-            Storage.prototype.getItem = refuse;
-            Storage.prototype.setItem = refuse;
-            ServiceWorkerContainer.prototype.register = refuse;
-        }],
+        [
+            'sessionStorage and navigator.serviceWorker throw',
+            () => {
+                const refuse = () => {
+                    throw new DOMException('The operation is insecure.', 'SecurityError');
+                };
+                Object.defineProperty(window, 'sessionStorage', { get: refuse });
+                Object.defineProperty(Navigator.prototype, 'serviceWorker', { get: refuse });
+            },
+        ],
+        [
+            'storage calls and the registration throw',
+            () => {
+                const refuse = () => {
+                    throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+                };
+                Storage.prototype.getItem = refuse;
+                Storage.prototype.setItem = refuse;
+                ServiceWorkerContainer.prototype.register = refuse;
+            },
+        ],
     ];
     for (const [name, script] of rows) {
         const page = await openPage(t, {}, server.url, { prepare: (context) => context.addInitScript(script) });
@@ -603,26 +727,40 @@ test('a browser that cannot run the page says so instead of showing dead control
         // name, how the browser is made to lack it
         ['no WebAssembly', { script: () => delete globalThis.WebAssembly }],
         ['no <dialog>', { script: () => delete globalThis.HTMLDialogElement }],
-        ['no module workers', {
-            script: () => {
-                const Native = globalThis.Worker;
-                globalThis.Worker = function Worker(url) {
-                    return new Native(url); // a worker of the old kind: its options are never read
-                };
+        [
+            'no module workers',
+            {
+                script: () => {
+                    const Native = globalThis.Worker;
+                    globalThis.Worker = function Worker(url) {
+                        return new Native(url); // a worker of the old kind: its options are never read
+                    };
+                },
             },
-        }],
+        ],
         ['a module of the page refused (older syntax only)', { route: 'share_link.js' }],
     ];
     for (const [name, { script, route }] of rows) {
         const prepare = async (context) => {
             if (script) await context.addInitScript(script);
-            if (route) await context.route(`**/${route}`, (request) => request.fulfill({ contentType: 'text/javascript', body: 'export const = ;' }));
+            if (route)
+                await context.route(`**/${route}`, (request) =>
+                    request.fulfill({ contentType: 'text/javascript', body: 'export const = ;' }),
+                );
         };
         const page = await openPage(t, { serviceWorkers: 'block' }, server.url, { prepare, allowErrors: /./ });
         const sentence = page.getByRole('alert').filter({ hasText: '此浏览器无法运行本计算器' });
         await sentence.waitFor({ timeout: 5_000 }).catch(() => assert.fail(`${name}: the sentence is not shown`));
-        assert.equal(await page.getByRole('button', { name: '开始计算' }).isVisible(), false, `${name}: no dead button`);
-        assert.equal(await page.getByRole('textbox', { name: kPremium, exact: true }).isVisible(), false, `${name}: no dead box`);
+        assert.equal(
+            await page.getByRole('button', { name: '开始计算' }).isVisible(),
+            false,
+            `${name}: no dead button`,
+        );
+        assert.equal(
+            await page.getByRole('textbox', { name: kPremium, exact: true }).isVisible(),
+            false,
+            `${name}: no dead box`,
+        );
     }
 });
 
@@ -637,12 +775,21 @@ test('phone and desktop, light and dark: no sideways scrolling, screenshots, no 
         for (const colorScheme of ['light', 'dark']) {
             // bypassCSP: axe is put into the page as an inline script, which the page's own
             // policy rightly refuses.
-            const page = await openPage(t, { viewport, deviceScaleFactor, colorScheme, bypassCSP: true, isMobile: name === 'phone', hasTouch: name === 'phone' });
+            const page = await openPage(t, {
+                viewport,
+                deviceScaleFactor,
+                colorScheme,
+                bypassCSP: true,
+                isMobile: name === 'phone',
+                hasTouch: name === 'phone',
+            });
             await compute(page);
             await untilTablesAfter(page, 0);
             await page.getByText('算式', { exact: true }).click();
             await page.waitForTimeout(200); // the chart's second drawing after its first layout
-            const overflow = await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+            const overflow = await page.evaluate(
+                () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+            );
             assert.equal(overflow, 0, `${name}: no horizontal scroll`);
             const shot = path.join(kOut, `page-${name}-${colorScheme}.png`);
             await page.screenshot({ path: shot, fullPage: name === 'phone' });
@@ -664,6 +811,10 @@ test('phone and desktop, light and dark: no sideways scrolling, screenshots, no 
         await page.screenshot({ path: path.join(kOut, `page-notice-${colorScheme}.png`) });
         await page.addScriptTag({ content: axeSource });
         const { violations } = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-        assert.deepEqual(violations.map((v) => v.id), [], `notice, ${colorScheme}: axe violations`);
+        assert.deepEqual(
+            violations.map((v) => v.id),
+            [],
+            `notice, ${colorScheme}: axe violations`,
+        );
     }
 });

@@ -23,30 +23,32 @@ const chromium = {
     id: 'chromium',
     name: 'Chromium',
     phone: '360×640',
-    launch: () => launchPuppeteer({
-        browser: 'chrome',
-        executablePath: process.env.CORVANE_CHROMIUM ?? '/usr/bin/chromium',
-        args: kChromiumArgs.filter((arg) => arg !== '--headless'), // puppeteer adds its own
-    }),
+    launch: () =>
+        launchPuppeteer({
+            browser: 'chrome',
+            executablePath: process.env.CORVANE_CHROMIUM ?? '/usr/bin/chromium',
+            args: kChromiumArgs.filter((arg) => arg !== '--headless'), // puppeteer adds its own
+        }),
 };
 
 const firefox = {
     id: 'firefox',
     name: 'Firefox',
     phone: '360×640',
-    launch: () => launchPuppeteer({
-        browser: 'firefox',
-        executablePath: '/usr/bin/firefox-esr',
-        // puppeteer's profile already points Firefox's own services at an address that
-        // does not exist; these keep it from looking ahead for pages.
-        extraPrefsFirefox: {
-            'ui.useOverlayScrollbars': 1, // as on phones: no 12 px taken by a scrollbar
-            'network.dns.disablePrefetch': true,
-            'network.prefetch-next': false,
-            'network.predictor.enabled': false,
-            'network.http.speculative-parallel-limit': 0,
-        },
-    }),
+    launch: () =>
+        launchPuppeteer({
+            browser: 'firefox',
+            executablePath: '/usr/bin/firefox-esr',
+            // puppeteer's profile already points Firefox's own services at an address that
+            // does not exist; these keep it from looking ahead for pages.
+            extraPrefsFirefox: {
+                'ui.useOverlayScrollbars': 1, // as on phones: no 12 px taken by a scrollbar
+                'network.dns.disablePrefetch': true,
+                'network.prefetch-next': false,
+                'network.predictor.enabled': false,
+                'network.http.speculative-parallel-limit': 0,
+            },
+        }),
 };
 
 // WebKitGTK's stock MiniBrowser cannot be narrower than 447 px: a bare window of exactly a
@@ -55,16 +57,17 @@ const webkitGtk = {
     id: 'webkitgtk',
     name: 'WebKitGTK',
     phone: '360×640, a bare window',
-    launch: () => launchWebDriver({
-        driver: 'WebKitWebDriver',
-        display: true,
-        capabilities: {
-            'webkitgtk:browserOptions': {
-                binary: path.join(kHere, 'webkit_window.py'),
-                args: ['--automation', '--size=360x640'], // these replace the defaults
+    launch: () =>
+        launchWebDriver({
+            driver: 'WebKitWebDriver',
+            display: true,
+            capabilities: {
+                'webkitgtk:browserOptions': {
+                    binary: path.join(kHere, 'webkit_window.py'),
+                    args: ['--automation', '--size=360x640'], // these replace the defaults
+                },
             },
-        },
-    }),
+        }),
 };
 
 // WPE WebKit 2.38 (as Safari 16.0): the oldest WebKit here. Its view is 1280×720 whatever
@@ -96,13 +99,16 @@ const wpe = {
 
 async function serveFrames() {
     const folder = await mkdtemp(path.join(tmpdir(), 'corvane-frame-'));
-    await writeFile(path.join(folder, 'phone.html'), [
-        '<!doctype html><meta charset="utf-8"><title>360×640</title>',
-        '<style>body { margin: 0 } iframe { display: block; border: 0; width: 360px; height: 640px }</style>',
-        '<iframe title="page"></iframe>',
-        '<script>document.querySelector("iframe").src = new URLSearchParams(location.search).get("src");</script>',
-        '',
-    ].join('\n'));
+    await writeFile(
+        path.join(folder, 'phone.html'),
+        [
+            '<!doctype html><meta charset="utf-8"><title>360×640</title>',
+            '<style>body { margin: 0 } iframe { display: block; border: 0; width: 360px; height: 640px }</style>',
+            '<iframe title="page"></iframe>',
+            '<script>document.querySelector("iframe").src = new URLSearchParams(location.search).get("src");</script>',
+            '',
+        ].join('\n'),
+    );
     const server = await serve(folder);
     return {
         url: server.url,

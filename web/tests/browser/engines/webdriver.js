@@ -69,7 +69,10 @@ async function webDriverPage(session, url, phoneFrame) {
             }
         }
         return session.executeScript((e) => {
-            const byIds = e.getAttribute('aria-labelledby')?.split(/\s+/).map((id) => document.getElementById(id)?.textContent);
+            const byIds = e
+                .getAttribute('aria-labelledby')
+                ?.split(/\s+/)
+                .map((id) => document.getElementById(id)?.textContent);
             const own = e.labels?.length ? e.labels[0].textContent : (e.caption ?? e).textContent;
             return (e.getAttribute('aria-label') ?? byIds?.join(' ') ?? own).trim();
         }, element);
@@ -114,7 +117,11 @@ async function webDriverPage(session, url, phoneFrame) {
             await writeFile(file, Buffer.from(picture, 'base64'));
         },
         size: () => session.executeScript(() => ({ width: innerWidth, height: innerHeight })),
-        close: () => session.switchTo().defaultContent().then(() => session.get('about:blank')),
+        close: () =>
+            session
+                .switchTo()
+                .defaultContent()
+                .then(() => session.get('about:blank')),
     };
 }
 
@@ -147,7 +154,13 @@ async function freePort() {
 async function untilAnswers(url, child, timeout = 15_000) {
     const end = Date.now() + timeout;
     while (child.exitCode === null && Date.now() < end) {
-        if (await fetch(url).then((answer) => answer.ok, () => false)) return;
+        if (
+            await fetch(url).then(
+                (answer) => answer.ok,
+                () => false,
+            )
+        )
+            return;
         await new Promise((resolve) => setTimeout(resolve, 50));
     }
     throw new Error(`${url} did not answer`);

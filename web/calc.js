@@ -32,15 +32,6 @@ const kBuiltVersion = kVersion === '@' + 'VERSION@' ? null : kVersion;
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('utf-8');
 
-// The account's phases in a schedule's `phase` column: calc::AccountPhase's codes, which the
-// module writes and reads (the CSV's phase names are its).
-export const PHASE_PAYMENT = 0;
-export const PHASE_DRAWDOWN = 1;
-
-// The bits of a chart column's `phases`: the column shows payment months, drawdown months.
-export const CHART_PAYMENT = 1;
-export const CHART_DRAWDOWN = 2;
-
 const kBatchValues = 65536; // Single texts made per call into the module
 
 // The module imports a few WASI functions, for the C library's output on a failure it
@@ -132,7 +123,19 @@ class Calc {
 
     constructor(exports) {
         this.#exports = exports;
+        this.codes = Object.freeze({
+            phasePayment: exports.corvane_phase_payment(),
+            phaseDrawdown: exports.corvane_phase_drawdown(),
+            chartPayment: exports.corvane_chart_payment_bit(),
+            chartDrawdown: exports.corvane_chart_drawdown_bit(),
+        });
     }
+
+    // The codes that cross as numbers, as the module gives them (they are set there, once):
+    // a schedule's `phase` (phasePayment, phaseDrawdown: calc::AccountPhase's codes, which the
+    // module writes and reads back; the CSV's phase names are its) and the bits of a chart
+    // column's `phases` (chartPayment, chartDrawdown).
+    codes;
 
     // The four results of the break-even calculation on the four box texts.
     runBreakEven(premium, years, payout, rate) {
@@ -157,7 +160,7 @@ class Calc {
     // --schedule` as columns: row i covers months[i] months (1 for every row where the whole
     // account covers at most 1,200,000 months; beyond, 1 or a run the calculation takes at
     // once) and ends with month lastMonth[i] (months counted from 1), in the phase
-    // phase[i] (PHASE_PAYMENT or PHASE_DRAWDOWN), with the balance balance[i] at its end.
+    // phase[i] (codes.phasePayment or codes.phaseDrawdown), with the balance balance[i] at its end.
     // Months are exact 64-bit integers (Number(lastMonth[i]) for drawing).
     //   -> { result: {...as runBreakEven}, length, lastMonth: BigInt64Array,
     //        months: BigInt64Array, phase: Uint8Array, balance: Float32Array }
@@ -186,7 +189,7 @@ class Calc {
     // draws it: month m spans [(m - 1) w / M, m w / M] of the axis (M = totalMonths), and each
     // column holds the least and the greatest balance, exactly, of every month whose span
     // meets it, by phase; NaN where the column shows no month of that phase with a balance
-    // that is a number. `phases` has CHART_PAYMENT and CHART_DRAWDOWN set for the phases of
+    // that is a number. `phases` has codes.chartPayment and codes.chartDrawdown set for the phases of
     // the months a column shows. An account with no month has no columns.
     //   -> { totalMonths, paymentMonths, lastBalance, length, paymentLeast, paymentGreatest,
     //        drawdownLeast, drawdownGreatest: Float32Array, phases: Uint8Array }

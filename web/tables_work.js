@@ -10,7 +10,6 @@
 // rowBalanceRises; null until a later message tells). `horizon` is a month count from the
 // first premium, or null.
 
-import { CHART_PAYMENT } from './calc.js';
 import { risesGivenLeast, rowBalanceRises, searchedRate } from './returns_rows.js';
 
 export function tablesFor(calc, { texts, options }, post) {
@@ -33,6 +32,6 @@ export function tablesFor(calc, { texts, options }, post) {
 // themselves: the least of the payment months' balances, on a chart of one column.
 function risesAtRate(calc, { premium, years, payout }, rate) {
     const chart = calc.chartOfAccount(premium, years, payout, rate, 1);
-    if (chart.length === 0 || !(chart.phases[0] & CHART_PAYMENT)) return true; // no payment month
+    if (chart.length === 0 || !(chart.phases[0] & calc.codes.chartPayment)) return true; // no payment month
     return risesGivenLeast(chart.paymentLeast[0]);
 }

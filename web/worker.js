@@ -15,7 +15,7 @@
 // 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
 // when the call itself failed; the detail in English, for the console.
 
-import { CalcVersionError, loadCalc, PHASE_PAYMENT } from './calc.js';
+import { CalcVersionError, loadCalc } from './calc.js';
 
 const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
 calcLoaded.catch(() => {}); // each call answers with the failure
@@ -42,7 +42,7 @@ function summaryOf(calc, schedule) {
     let lastPaymentRow = -1;
     let highest = -1;
     for (let i = 0; i < schedule.length; ++i) {
-        if (schedule.phase[i] === PHASE_PAYMENT) lastPaymentRow = i;
+        if (schedule.phase[i] === calc.codes.phasePayment) lastPaymentRow = i;
         const value = schedule.balance[i];
         if (highest < 0 ? !Number.isNaN(value) : value > schedule.balance[highest]) highest = i;
     }

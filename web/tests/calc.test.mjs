@@ -11,17 +11,7 @@ import process from 'node:process';
 import { describe, it, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import {
-    CalcVersionError,
-    CHART_DRAWDOWN,
-    CHART_PAYMENT,
-    loadCalc,
-    PHASE_DRAWDOWN,
-    PHASE_PAYMENT,
-    RATE_EVERY,
-    RATE_NONE,
-    RATE_THRESHOLD,
-} from '../calc.js';
+import { CalcVersionError, loadCalc, RATE_EVERY, RATE_NONE, RATE_THRESHOLD } from '../calc.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
     ? pathToFileURL(path.resolve(process.env.CORVANE_CALC_WASM))
@@ -195,9 +185,9 @@ describe('the schedule', () => {
         assert.ok(schedule.phase instanceof Uint8Array && schedule.balance instanceof Float32Array);
         assert.deepEqual(
             [schedule.lastMonth[12], schedule.months[12], schedule.phase[12], schedule.balance[12]],
-            [13n, 1n, PHASE_DRAWDOWN, 25],
+            [13n, 1n, calc.codes.phaseDrawdown, 25],
         );
-        assert.equal(schedule.phase[11], PHASE_PAYMENT);
+        assert.equal(schedule.phase[11], calc.codes.phasePayment);
         assert.deepEqual(schedule.result, calc.runBreakEven('1000', '1', '75', '0'));
         const rows = Array.from({ length: 12 }, (_, i) => `${i + 1},payment,${925 - 75 * i},1\n`);
         assert.equal(calc.scheduleCsv(schedule), `month,phase,balance,months\n${rows.join('')}13,drawdown,25,1\n`);
@@ -357,7 +347,7 @@ describe('the chart', () => {
             for (let m = first; m <= last; m++) {
                 const value = schedule.balance[m - 1];
                 if (Number.isNaN(value)) continue;
-                const r = range[schedule.phase[m - 1] === PHASE_PAYMENT ? 'payment' : 'drawdown'];
+                const r = range[schedule.phase[m - 1] === calc.codes.phasePayment ? 'payment' : 'drawdown'];
                 if (!(value >= r[0])) r[0] = value;
                 if (!(value <= r[1])) r[1] = value;
             }
@@ -367,7 +357,8 @@ describe('the chart', () => {
             assert.ok(same([chart.paymentLeast[x], chart.paymentGreatest[x]], range.payment), `${where}: payment`);
             assert.ok(same([chart.drawdownLeast[x], chart.drawdownGreatest[x]], range.drawdown), `${where}: drawdown`);
             const phases =
-                (first <= chart.paymentMonths ? CHART_PAYMENT : 0) | (last > chart.paymentMonths ? CHART_DRAWDOWN : 0);
+                (first <= chart.paymentMonths ? calc.codes.chartPayment : 0) |
+                (last > chart.paymentMonths ? calc.codes.chartDrawdown : 0);
             assert.equal(chart.phases[x], phases, where);
         }
     }

@@ -10,7 +10,7 @@ import process from 'node:process';
 import { before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
-import { loadCalc, PHASE_PAYMENT } from '../calc.js';
+import { loadCalc } from '../calc.js';
 import { axisText, balanceAxis, drawChart, kMargin, niceStep } from '../chart.js';
 
 const wasmUrl = process.env.CORVANE_CALC_WASM
@@ -86,7 +86,7 @@ test('every pixel column is drawn from the least to the greatest balance of its 
                 let least = Infinity;
                 let greatest = -Infinity;
                 for (let m = first; m <= last; m++) {
-                    if ((schedule.phase[m - 1] === PHASE_PAYMENT) !== (bar.color === 'payment')) continue;
+                    if ((schedule.phase[m - 1] === calc.codes.phasePayment) !== (bar.color === 'payment')) continue;
                     least = Math.min(least, schedule.balance[m - 1]);
                     greatest = Math.max(greatest, schedule.balance[m - 1]);
                 }

@@ -133,9 +133,27 @@ std::uint8_t* corvaneRunSchedule(const char* premium, std::size_t premiumSize, c
     return resultBlock(result);
 }
 
+// The codes that cross as numbers, given once here for calc.js to read: a schedule's phases
+// (calc::AccountPhase's values) and a chart column's phase bits.
+constexpr int kChartPaymentBit = 1;
+constexpr int kChartDrawdownBit = 2;
+CORVANE_EXPORT("corvane_phase_payment") int corvanePhasePayment() {
+    return static_cast<int>(calc::AccountPhase::payment);
+}
+CORVANE_EXPORT("corvane_phase_drawdown") int corvanePhaseDrawdown() {
+    return static_cast<int>(calc::AccountPhase::drawdown);
+}
+CORVANE_EXPORT("corvane_chart_payment_bit") int corvaneChartPaymentBit() {
+    return kChartPaymentBit;
+}
+CORVANE_EXPORT("corvane_chart_drawdown_bit") int corvaneChartDrawdownBit() {
+    return kChartDrawdownBit;
+}
+
 // The chart's columns (calc::chartOfAccount) as one block: a header, then the columns' ranges
-// as four arrays of Singles, then each column's phases as bits (1: a payment month shown,
-// 2: a drawdown month). Null when the module's memory cannot grow enough.
+// as four arrays of Singles, then each column's phases as bits (kChartPaymentBit: a payment
+// month shown, kChartDrawdownBit: a drawdown month). Null when the module's memory cannot
+// grow enough.
 struct ChartHeader {
     std::int64_t totalMonths;
     std::int64_t paymentMonths;
@@ -166,7 +184,8 @@ std::uint8_t* corvaneChartOfAccount(const char* premium, std::size_t premiumSize
         ranges[n + i] = c.payment.greatest;
         ranges[2 * n + i] = c.drawdown.least;
         ranges[3 * n + i] = c.drawdown.greatest;
-        phases[i] = static_cast<std::uint8_t>((c.hasPayment ? 1 : 0) | (c.hasDrawdown ? 2 : 0));
+        phases[i] = static_cast<std::uint8_t>((c.hasPayment ? kChartPaymentBit : 0) |
+                                              (c.hasDrawdown ? kChartDrawdownBit : 0));
     }
     return result;
 }

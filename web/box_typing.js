@@ -1,7 +1,7 @@
 // Typing in an input box, as the window's boxes take it: typed text goes through the box's
 // filter (input_rules.js), pasting and dropping do not; an input method's composition is
 // never touched while it lasts, and its commit is filtered when it ends; Enter, and a phone
-// keyboard's Go key, compute (the web's convention, see the README).
+// keyboard's Go key, compute (the web's convention, see docs/web.md).
 //
 // The box is anything with `value`, `selectionStart`, `selectionEnd` and
 // `setSelectionRange(start, end)`; the events are the browser's, or objects with the same

@@ -1,6 +1,6 @@
 // calc.js's own behaviour under Node: loading the module from each kind of source, texts
-// crossing as UTF-8, the schedule's columns and CSV, the worker's messages, and calls that
-// leave the module's memory as they found it. (Its figures against the native build, on
+// crossing as UTF-8, the schedule's columns and CSV, the chart's columns, what the policy
+// returns, and calls that leave the module's memory as they found it. (Its figures against the native build, on
 // hundreds of thousands of lines: differential.mjs.)
 //
 //   node --test web/tests/        (CORVANE_CALC_WASM: the module; default: the build's)

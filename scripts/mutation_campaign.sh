@@ -137,11 +137,13 @@ tree=$campaign/tree
 build=$campaign/build
 timeout=${CORVANE_MUTATION_TIMEOUT:-60}
 calc_targets=(calc_tests calc_drawdown_test calc_payment_years_test calc_differential_test
-    calc_extended_test fuzz_read_integer fuzz_read_single fuzz_write_numbers fuzz_break_even
-    fuzz_extended_backends corvane-calc-cli)
-# The tests of those programs: the calculation's and the fuzz replays, not the command
-# line's (the command-line program is kept only for the comparison of survivors).
-calc_tests_regex='^(BreakEven|InputRewrite|ReadNumber|WriteNumber|Differential|Drawdown|PaymentYears|ExtendedBackends|WideArithmetic)\.|^fuzz_'
+    calc_extended_test calc_schedule_test calc_horizon_rate_test fuzz_read_integer
+    fuzz_read_single fuzz_write_numbers fuzz_break_even fuzz_extended_backends corvane-calc-cli)
+# The tests of those programs: the calculation's and their fuzz replays, not the command
+# line's (the command-line program is kept only for the comparison of survivors), nor the
+# replay of the boxes' fuzz target, which is there only when the window is built too (for
+# the window's faults) and is not among these programs.
+calc_tests_regex='^(BreakEven|InputRewrite|ReadNumber|WriteNumber|Differential|Drawdown|PaymentYears|ExtendedBackends|WideArithmetic|Schedule|Chart|HorizonRate|InternalRate|ReturnTables|ReturnTexts)\.|^fuzz_(read_integer|read_single|write_numbers|break_even|extended_backends)_'
 # The window's faults: the Qt tests of the boxes, their rules and the window that holds
 # them (offscreen; not the end-to-end runs, which need a display). The command line's: its
 # unit tests and the runs of the program.

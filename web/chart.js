@@ -49,77 +49,99 @@ export function balanceAxis(chart) {
 // per CSS pixel.
 export function drawChart(canvas, { chart, plotWidth, breakEvenText, noticeDue, colors, ratio, font }) {
     const context = canvas.getContext('2d');
-    const width = canvas.width;
-    const left = Math.round(kMargin.left * ratio);
     const top = Math.round(kMargin.top * ratio);
-    const plotHeight = canvas.height - top - Math.round(kMargin.bottom * ratio);
-    context.clearRect(0, 0, width, canvas.height);
-    if (plotHeight <= 0 || plotWidth <= 0 || chart.length === 0) return;
+    const plot = {
+        left: Math.round(kMargin.left * ratio),
+        top,
+        width: plotWidth,
+        height: canvas.height - top - Math.round(kMargin.bottom * ratio),
+    };
+    context.clearRect(0, 0, canvas.width, canvas.height);
+    if (plot.height <= 0 || plot.width <= 0 || chart.length === 0) return;
 
     // 1. The vertical scale.
-    const { low, high, step } = balanceAxis(chart);
+    const axis = balanceAxis(chart);
     const yOf = (value) => {
-        if (value === Infinity) return top;
-        if (value === -Infinity) return top + plotHeight;
-        return top + plotHeight - ((value - low) / (high - low)) * plotHeight;
+        if (value === Infinity) return plot.top;
+        if (value === -Infinity) return plot.top + plot.height;
+        return plot.top + plot.height - ((value - axis.low) / (axis.high - axis.low)) * plot.height;
     };
+    // 2. The grid and the axes' figures; 3. the balance; 4. the break-even month.
+    drawGrid(context, {
+        plot,
+        axis,
+        yOf,
+        totalMonths: chart.totalMonths,
+        canvasWidth: canvas.width,
+        colors,
+        ratio,
+        font,
+    });
+    drawBalance(context, { plot, chart, yOf, colors, ratio });
+    drawBreakEven(context, { plot, yOf, lastBalance: chart.lastBalance, breakEvenText, noticeDue, colors, ratio });
+}
 
-    // 2. The grid and the axes' figures: balances on the left, years along the bottom.
+// The grid and the axes' figures: balances on the left, years along the bottom.
+function drawGrid(context, { plot, axis, yOf, totalMonths, canvasWidth, colors, ratio, font }) {
     context.font = `${Math.round(12 * ratio)}px ${font}`;
     context.lineWidth = Math.max(1, Math.round(ratio));
     context.strokeStyle = colors.grid;
     context.fillStyle = colors.muted;
     context.textAlign = 'right';
     context.textBaseline = 'middle';
-    for (let value = low; value <= high + step / 2; value += step) {
+    for (let value = axis.low; value <= axis.high + axis.step / 2; value += axis.step) {
         const y = Math.round(yOf(value)) + 0.5;
         context.beginPath();
-        context.moveTo(left, y);
-        context.lineTo(left + plotWidth, y);
+        context.moveTo(plot.left, y);
+        context.lineTo(plot.left + plot.width, y);
         context.stroke();
-        context.fillText(axisText(value), left - 6 * ratio, y);
+        context.fillText(axisText(value), plot.left - 6 * ratio, y);
     }
-    const totalYears = chart.totalMonths / 12;
-    const xStep = Math.max(niceStep(totalYears, Math.max(2, Math.floor(plotWidth / (80 * ratio)))), 1);
+    const totalYears = totalMonths / 12;
+    const xStep = Math.max(niceStep(totalYears, Math.max(2, Math.floor(plot.width / (80 * ratio)))), 1);
     context.textAlign = 'center';
     context.textBaseline = 'top';
     for (let year = 0; year <= totalYears + 1e-9; year += xStep) {
-        const x = left + (year * 12 * plotWidth) / chart.totalMonths;
+        const x = plot.left + (year * 12 * plot.width) / totalMonths;
         const label = year === 0 ? '0' : `${axisText(year)}年`;
         const half = context.measureText(label).width / 2;
-        context.fillText(label, Math.min(x, width - half - 2 * ratio), top + plotHeight + 6 * ratio);
+        context.fillText(label, Math.min(x, canvasWidth - half - 2 * ratio), plot.top + plot.height + 6 * ratio);
     }
+}
 
-    // 3. The balance: in each column a bar from the least to the greatest balance of its
-    // months, a line's width thick, the payment months first, the drawdown's over them.
+// The balance: in each column a bar from the least to the greatest balance of its months, a
+// line's width thick, the payment months first, the drawdown's over them.
+function drawBalance(context, { plot, chart, yOf, colors, ratio }) {
     const thickness = Math.max(1.5, 2 * ratio);
-    const scale = plotWidth / chart.length;
+    const scale = plot.width / chart.length;
     const bars = (least, greatest, color) => {
         context.fillStyle = color;
         for (let x = 0; x < chart.length; ++x) {
             if (Number.isNaN(least[x])) continue;
             const yTop = yOf(greatest[x]) - thickness / 2;
             const yBottom = yOf(least[x]) + thickness / 2;
-            context.fillRect(left + x * scale, yTop, Math.max(scale, 1), yBottom - yTop);
+            context.fillRect(plot.left + x * scale, yTop, Math.max(scale, 1), yBottom - yTop);
         }
     };
     bars(chart.paymentLeast, chart.paymentGreatest, colors.payment);
     bars(chart.drawdownLeast, chart.drawdownGreatest, colors.drawdown);
+}
 
-    // 4. The break-even month: the end of the schedule, marked and named.
-    const endX = left + plotWidth;
+// The break-even month: the end of the schedule, marked and named.
+function drawBreakEven(context, { plot, yOf, lastBalance, breakEvenText, noticeDue, colors, ratio }) {
+    const endX = plot.left + plot.width;
     context.strokeStyle = colors.breakEven;
     context.fillStyle = colors.breakEven;
     context.lineWidth = Math.max(1, 2 * ratio);
     context.setLineDash([4 * ratio, 4 * ratio]);
     context.beginPath();
-    context.moveTo(endX - context.lineWidth / 2, top);
-    context.lineTo(endX - context.lineWidth / 2, top + plotHeight);
+    context.moveTo(endX - context.lineWidth / 2, plot.top);
+    context.lineTo(endX - context.lineWidth / 2, plot.top + plot.height);
     context.stroke();
     context.setLineDash([]);
-    if (!Number.isNaN(chart.lastBalance)) {
+    if (!Number.isNaN(lastBalance)) {
         context.beginPath();
-        context.arc(endX - context.lineWidth / 2, yOf(chart.lastBalance), 4 * ratio, 0, 2 * Math.PI);
+        context.arc(endX - context.lineWidth / 2, yOf(lastBalance), 4 * ratio, 0, 2 * Math.PI);
         context.fill();
     }
     context.textAlign = 'right';
@@ -127,6 +149,6 @@ export function drawChart(canvas, { chart, plotWidth, breakEvenText, noticeDue, 
     context.fillText(
         noticeDue ? `${breakEvenText}也不能回本` : `回本 ${breakEvenText}`,
         endX - 8 * ratio,
-        top + 4 * ratio,
+        plot.top + 4 * ratio,
     );
 }

@@ -31,7 +31,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$wasm_build/CMakeCache.t
 rm -rf "$site"
 mkdir -p "$site/icons"
 for file in index.html style.css support.js app.js input_rules.js share_link.js box_typing.js box_rewrites.js \
-    worker_client.js update.js chart.js worker.js returns_rows.js returns_section.js tables_client.js \
+    worker_client.js update.js chart.js worker.js worker_calls.js returns_rows.js returns_section.js tables_client.js \
     tables_worker.js tables_work.js manifest.webmanifest; do
     cp "web/$file" "$site/$file"
 done

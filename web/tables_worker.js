@@ -4,31 +4,12 @@
 // and the chart. The page ends this worker when its tables are no longer wanted, and starts
 // another. It answers one call at a time, row by row as each is found (tables_work.js):
 //   { id, texts, options } -> { id, table, ... } for each row, then { id, done: true }
-// A failure is answered { id, error: { kind, detail } }, as worker.js answers one.
+// A failure is answered { id, error: { kind, detail } } (worker_calls.js).
 
-import { CalcVersionError, loadCalc } from './calc.js';
 import { tablesFor } from './tables_work.js';
+import { serveCalls } from './worker_calls.js';
 
-const calcLoaded = loadCalc();
-calcLoaded.catch(() => {}); // each call answers with the failure
-
-const failure = (kind, error) => ({ kind, detail: String(error?.message ?? error) });
-
-self.addEventListener('message', async ({ data }) => {
-    let calc;
-    try {
-        calc = await calcLoaded;
-    } catch (error) {
-        self.postMessage({
-            id: data.id,
-            error: failure(error instanceof CalcVersionError ? 'version' : 'load', error),
-        });
-        return;
-    }
-    try {
-        tablesFor(calc, data, (message) => self.postMessage({ id: data.id, ...message }));
-        self.postMessage({ id: data.id, done: true });
-    } catch (error) {
-        self.postMessage({ id: data.id, error: failure('call', error) });
-    }
+serveCalls((calc, call, post) => {
+    tablesFor(calc, call, post);
+    post({ done: true });
 });

@@ -8,17 +8,13 @@
 //   chart { texts, plotWidth }       -> { chart, plotWidth }: the same account on another width
 //   summary { texts }                -> { summary }: the schedule in words, for screen readers
 //   csv { texts }                    -> { csv }: a Blob, the schedule as --schedule writes it
-// The schedule (every month, up to 1,200,000 of them) is made only for a summary or a CSV,
-// after the figures and the chart, and kept for the next call of the same texts.
 //   ready {}                         -> {}: once the calculation is loaded
-// A call that fails is answered { error: { kind, detail } } (see worker_client.js): the kind
-// 'load' when the module did not load, 'version' when it is not calc.js's version, 'call'
-// when the call itself failed; the detail in English, for the console.
+// The schedule (every month, up to 1,200,000 of them) is made only for a summary or a CSV,
+// after the figures and the chart, and kept for the next call of the same texts. A call that
+// fails is answered { error: { kind, detail } } (worker_calls.js).
 
-import { CalcVersionError, loadCalc } from './calc.js';
+import { serveCalls } from './worker_calls.js';
 
-const calcLoaded = loadCalc(); // corvane_calc.wasm beside calc.js
-calcLoaded.catch(() => {}); // each call answers with the failure
 // The last schedule made, kept for a CSV of the same texts.
 let last = { key: null, schedule: null };
 
@@ -95,24 +91,4 @@ function answer(calc, message) {
     }
 }
 
-const failure = (kind, error) => ({ kind, detail: String(error?.message ?? error) });
-
-self.addEventListener('message', async ({ data }) => {
-    let calc;
-    try {
-        calc = await calcLoaded;
-    } catch (error) {
-        self.postMessage({
-            id: data.id,
-            error: failure(error instanceof CalcVersionError ? 'version' : 'load', error),
-        });
-        return;
-    }
-    let reply;
-    try {
-        reply = { id: data.id, ...answer(calc, data) };
-    } catch (error) {
-        reply = { id: data.id, error: failure('call', error) };
-    }
-    self.postMessage(reply);
-});
+serveCalls((calc, call, post) => post(answer(calc, call)));

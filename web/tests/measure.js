@@ -69,6 +69,7 @@ const pageFiles = new Set([
     'update.js',
     'chart.js',
     'worker.js',
+    'worker_calls.js',
     'calc.js',
     'corvane_calc.wasm',
     'manifest.webmanifest',

@@ -439,31 +439,22 @@ function monthCount(months) {
     return value;
 }
 
+// The fields of a --rate-for line, in their order (calc::horizonRateLine).
+const kHorizonRateFields = [
+    'rate',
+    'ratePercent',
+    'effectivePercent',
+    'realPercent',
+    'breakEvenTime',
+    'irr',
+    'irrPercent',
+    'irrEffectivePercent',
+    'irrRealPercent',
+];
+
 function horizonRateFields(fields, line) {
-    const [
-        rate,
-        ratePercent,
-        effectivePercent,
-        realPercent,
-        breakEvenTime,
-        irr,
-        irrPercent,
-        irrEffectivePercent,
-        irrRealPercent,
-    ] = fields;
-    return {
-        kind: kindOfRateField[rate] ?? RATE_THRESHOLD,
-        rate,
-        ratePercent,
-        effectivePercent,
-        realPercent,
-        breakEvenTime,
-        irr,
-        irrPercent,
-        irrEffectivePercent,
-        irrRealPercent,
-        line,
-    };
+    const named = Object.fromEntries(kHorizonRateFields.map((name, i) => [name, fields[i]]));
+    return { kind: kindOfRateField[named.rate] ?? RATE_THRESHOLD, ...named, line };
 }
 
 function horizonRateOf(line) {

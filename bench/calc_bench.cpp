@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <calc/calc.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -78,5 +79,35 @@ void writeTinyDouble(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(calc::doubleToText(value));
 }
 BENCHMARK(writeTinyDouble);
+
+// The account month by month for people: the schedule with a row for every month (counted,
+// not kept) and the chart's columns, on the accounts that take them longest.
+void schedule(benchmark::State& state, const char* premium, const char* years, const char* payout,
+              const char* rate) {
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        calc::runSchedule(premium, years, payout, rate,
+                          [&](const calc::AccountMonths&) { ++rows; });
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(schedule, 1200_months_the_notice, "1000", "10", "0", "2.8");
+BENCHMARK_CAPTURE(schedule, 1200000_months, "100000", "100000", "0.5", "0.05")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(schedule, slowest_kind_beyond_the_limit, "0", "228086", "1e-45", "0.08")
+    ->Unit(benchmark::kMillisecond);
+
+void chart(benchmark::State& state, const char* premium, const char* years, const char* payout,
+           const char* rate) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calc::chartOfAccount(premium, years, payout, rate, 1080));
+}
+BENCHMARK_CAPTURE(chart, defaults_1080_columns, "1000", "10", "24.93", "2.8")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(chart, two_billion_years_1080_columns, "1000", "2147483647", "24.93", "2.8")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(chart, slowest_kind_1080_columns, "0", "228086", "1e-45", "0.08")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

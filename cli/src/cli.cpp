@@ -390,8 +390,8 @@ bool writeSchedule(std::istream& in, std::string_view inputName, std::ostream& o
     return true;
 }
 
-std::string helpText() {
-    return R"(Usage: corvane-calc-cli [--no-rewrite] [FILE]...
+// The text of --help.
+constexpr std::string_view kHelpText = R"(Usage: corvane-calc-cli [--no-rewrite] [FILE]...
        corvane-calc-cli --schedule [--no-rewrite] [FILE]
        corvane-calc-cli --rate-for T [--inflation I] [--no-rewrite] [FILE]...
        corvane-calc-cli --horizon-table [--horizon T] [--age A] [--inflation I] [--no-rewrite] [FILE]...
@@ -480,7 +480,8 @@ Examples:
   $ printf '1000\t10\t24.93\t2.8\n' | corvane-calc-cli --rate-for 600
   2.1994395	2.20%	2.22%		50年	2.193790548414	2.19%	2.22%	
 )";
-}
+
+std::string helpText() { return std::string(kHelpText); }
 
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {

@@ -12,6 +12,7 @@ import {
     rateRowTexts,
     readRewrittenReal,
     readWhole,
+    risesGivenLeast,
     rowBalanceRises,
     searchedRate,
     tableCsv,
@@ -35,6 +36,11 @@ function random(seed) {
 }
 
 test('whole numbers are read as the calculation reads them: folded, signed, wrapped to 32 bits', () => {
+    // The age column of the table of horizons is the calculation's reading of the age text
+    // plus the years to the horizon (5 for the first, with no payment years), 64 bits wide.
+    const calcAge = (text) => calc.horizonTable('0', '0', '0', { age: text })[0].age;
+    const ageOf = (read) => (read === 0 ? '' : `${read + 5}岁`);
+
     const rows = [
         ['1000', 1000],
         ['  12abc', 12],
@@ -50,19 +56,35 @@ test('whole numbers are read as the calculation reads them: folded, signed, wrap
         ['9223372036854775808', 0],
         ['18446744073709551617', 1],
         ['\n\t+7', 7],
+        // White space is U+0009..U+000D and the space; the control characters around it end
+        // the number.
+        ['\r\v\f7', 7],
+        ['\b7', 0],
+        ['\x0e7', 0],
+        ['\x007', 0],
+        // Full-width forms: the sign and the digits fold; the rest, folded or not, end it.
+        ['＋９', 9],
+        ['０7', 7],
+        ['！5', 0],
+        ['＄5', 0],
+        ['｝5', 0],
+        ['～5', 0],
+        ['\uff005', 0],
     ];
-    for (const [text, expected] of rows) assert.equal(readWhole(text), expected, JSON.stringify(text));
+    for (const [text, expected] of rows) {
+        assert.equal(readWhole(text), expected, JSON.stringify(text));
+        assert.equal(calcAge(text), ageOf(expected), `the calculation reads ${JSON.stringify(text)} so`);
+    }
 
-    // The age column of the table of horizons is the calculation's reading of the age text
-    // plus the years to the horizon (5 for the first, with no payment years), 64 bits wide.
     const next = random(7);
-    const pieces = ['0', '7', '9', '-', '+', ' ', '１', '－', '\u3000', 'x', '.', '9999999999'];
+    const pieces = [
+        ...['0', '7', '9', '-', '+', ' ', 'x', '.', '9999999999'],
+        ...['１', '－', '＋', '９', '！', '＄', '｝', '\u3000', '\r', '\b', '\x0e'],
+    ];
     for (let i = 0; i < 300; ++i) {
         let text = '';
         for (let n = Math.floor(next() * 8); n > 0; --n) text += pieces[Math.floor(next() * pieces.length)];
-        const [first] = calc.horizonTable('0', '0', '0', { age: text });
-        const ours = readWhole(text);
-        assert.equal(first.age, ours === 0 ? '' : `${ours + 5}岁`, JSON.stringify(text));
+        assert.equal(calcAge(text), ageOf(readWhole(text)), JSON.stringify(text));
     }
 });
 
@@ -79,7 +101,10 @@ test('a rewritten real text reads as the Single the calculation reads; any other
         '1e+039',
         '0.1',
         '.5',
+        '.25',
         '7.',
+        '2e1',
+        '3E+1',
         '2.8abc',
         '1e',
         '3e-2x',
@@ -191,9 +216,69 @@ test('the rule from the texts alone is never more sure than the balances', () =>
         ['a payout the rewrite left as 1.#INF (read as 1)', ['13', '10', '1.#INF'], 0, true],
         ['twelve payouts exactly: no room for the roundings', ['12', '10', '1'], 0, null],
         ['a text not rewritten', ['1000', '10', ' 24.93'], 2.8, false],
+        ['no payout', ['1000', '10', '0'], 2.8, true],
+        ['twelve payouts and the margin exactly', ['3145731', '10', '262144'], 0, true],
     ];
     for (const [name, [premium, years, payout], rate, expected] of rows) {
         assert.equal(balanceRisesWithRate({ premium, years, payout }, rate), expected, name);
+        if (expected !== true) continue;
+        const chart = calc.chartOfAccount(premium, years, payout, String(rate), 1);
+        assert.ok(!(chart.paymentLeast[0] < 0), `${name}: least ${chart.paymentLeast[0]}`);
+    }
+
+    // From the balances: a least balance of 0 starts no month below 0.
+    for (const [least, expected] of [
+        [0, true],
+        [-0, true],
+        [11.9, true],
+        [-1e-30, false],
+        [NaN, false],
+    ]) {
+        assert.equal(risesGivenLeast(least), expected, String(least));
+    }
+});
+
+test('the rate a row was found at: its own, the highest searched where every rate does, none where none does', () => {
+    const inputs = [
+        ['1000', '10', '24.93', { horizon: 84 }],
+        ['1000', '10', '1e6', {}],
+        ['-1000', '10', '-24.93', {}],
+        ['1000', '10', '-24.93', {}],
+    ];
+    const kinds = new Set();
+    for (const [premium, years, payout, options] of inputs) {
+        for (const row of calc.horizonTable(premium, years, payout, options)) {
+            kinds.add(row.kind);
+            const rate = searchedRate(row);
+            const expected = { threshold: row.rate, everyRate: '1200', noRate: null }[row.kind];
+            assert.equal(rate, expected, `${payout} by ${row.months}: ${row.kind}`);
+            if (rate === null) continue;
+            // The calculation breaks even by the horizon there.
+            assert.ok(endMonth(premium, years, payout, rate) <= row.months, `${payout} by ${row.months} at ${rate}`);
+        }
+    }
+    assert.deepEqual([...kinds].sort(), ['everyRate', 'noRate', 'threshold']);
+});
+
+test('where no rate breaks even by the horizon, the row is sure of it unless the payout is below 0', () => {
+    const rows = [
+        // name, texts, options, what the rows of no rate tell
+        ['the horizon within the payment years', ['1000', '10', '24.93'], { horizon: 84 }, true],
+        ['payouts ahead of the premiums', ['100', '10', '24.93'], { horizon: 84 }, true],
+        ['no payout', ['1000', '10', '0'], { horizon: 84 }, true],
+        ['a payout below 0', ['1000', '10', '-24.93'], {}, false],
+    ];
+    for (const [name, [premium, years, payout], options, expected] of rows) {
+        const none = calc.horizonTable(premium, years, payout, options).filter((row) => row.kind === 'noRate');
+        assert.ok(none.length > 0, `${name}: rows of no rate`);
+        for (const row of none) {
+            assert.equal(rowBalanceRises({ premium, years, payout }, row), expected, name);
+            if (!expected) continue;
+            // Sure: no rate searched ends by the horizon.
+            for (const rate of ['-1200', '-50', '0', '2.8', '100', '1200']) {
+                assert.ok(endMonth(premium, years, payout, rate) > row.months, `${name} at ${rate}`);
+            }
+        }
     }
 });
 
@@ -225,6 +310,10 @@ test('very small rates are not shown as 0.00%', () => {
         ['0.00%', '0', '0.00%'],
         ['-0.00%', '-0', '-0.00%'],
         ['0.01%', '0.005', '0.01%'],
+        ['10.00%', '10', '10.00%'],
+        // Two significant digits from 10^-6 up, the exponent below.
+        ['0.00%', '1e-06', '0.0000010%'],
+        ['0.00%', '9.99e-07', '1.0e-6%'],
     ];
     for (const [text, exact, expected] of rows) assert.equal(percentForPeople(text, exact), expected, exact);
 });
@@ -253,9 +342,14 @@ test("the rows' texts: the horizon and its age, the rate exact and for people, t
         details: ['任何利率下存款都撑过此年限'],
         note: '',
     });
-    assert.deepEqual(horizonRowTexts(none, true).irr.main, '无');
+    assert.deepEqual(horizonRowTexts(none, true).irr, {
+        main: '无',
+        details: ['没有利率使现金流的现值为零'],
+        note: '',
+    });
+    assert.equal(horizonRowTexts(none, false).rate.note, '仍可能有利率在此前用完');
     const [all] = calc.horizonTable('1000', '10', '1e6', {});
-    assert.equal(horizonRowTexts(all, true).rate.main, '任何利率');
+    assert.deepEqual(horizonRowTexts(all, true).rate, { main: '任何利率', details: ['存款都在此前用完'], note: '' });
 
     const rates = calc.rateTable('1000', '10', '24.93', '2.8');
     assert.deepEqual(rateRowTexts(rates.find((row) => row.typed)), {
@@ -282,9 +376,18 @@ test("the tables as CSV: the command line's lines under a header, with the byte-
     assert.equal(lines[9], '2.8,1,18822.2,2.99671,62年11月,755*24.93+2.99671=18825.14710283,0');
     assert.equal(lines.length, rates.length + 2, 'a line each, and the last one ended');
 
-    const horizons = calc.horizonTable('1000', '10', '24.93', { age: '30' });
+    // Each column of the table of horizons is named after calc.js's field of its row.
+    const horizons = calc.horizonTable('1000', '10', '24.93', { horizon: 612, age: '30', inflation: '2' });
     const header = tableCsv(kHorizonCsvHeader, horizons).split('\n')[0];
     assert.equal(header.split(',').length, horizons[0].line.split('\t').length, 'a header for every field');
+    const fieldOf = (name) => name.replace(/_(.)/g, (_, letter) => letter.toUpperCase());
+    for (const row of horizons) {
+        const fields = row.line.split('\t');
+        kHorizonCsvHeader.forEach((name, i) => {
+            const value = row[fieldOf(name)];
+            assert.equal(typeof value === 'boolean' ? String(Number(value)) : String(value), fields[i], name);
+        });
+    }
 
     // A field with a comma, a quote or a line break is quoted.
     assert.equal(tableCsv(['a', 'b'], [{ line: '1,5\t"x"\n' }]), '\uFEFFa,b\n"1,5","""x""\n"\n');

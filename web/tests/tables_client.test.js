@@ -23,18 +23,18 @@ class FakeWorker extends EventTarget {
         const { id } = this.posted.at(-1);
         for (const message of messages) this.answer({ id, ...message });
     }
-    failToLoad() {
-        const event = Object.assign(new Event('error', { cancelable: true }), {
-            message: 'SyntaxError: Unexpected token',
-        });
+    failToLoad(message = 'SyntaxError: Unexpected token') {
+        const event = Object.assign(new Event('error', { cancelable: true }), { message });
         this.dispatchEvent(event);
         return event;
     }
 }
 
-function client() {
+// `unmade`: how many of the first workers cannot be made (new Worker() throws).
+function client(unmade = 0) {
     const workers = [];
     const tables = new TablesClient(() => {
+        if (unmade-- > 0) throw new TypeError('workers are not allowed here');
         const worker = new FakeWorker();
         workers.push(worker);
         return worker;
@@ -42,14 +42,15 @@ function client() {
     return { tables, workers };
 }
 
-// A listener that writes down what it hears, as [what, detail].
+// A listener that writes down what it hears, as [what, ...details]; a failure with its text
+// on the page and its detail for the console.
 function listener() {
     const heard = [];
     return {
         heard,
         row: (message) => heard.push(['row', message.table, message.index ?? message.row]),
         done: () => heard.push(['done']),
-        failed: (failure) => heard.push(['failed', failure.kind, failure.message]),
+        failed: (failure) => heard.push(['failed', failure.kind, failure.message, failure.detail]),
     };
 }
 
@@ -110,13 +111,15 @@ test("failures end the call in the page's language; a worker that failed is repl
     const answered = listener();
     tables.start({ texts: {} }, answered);
     workers[0].answerLatest({ error: { kind: 'version', detail: 'corvane_calc.wasm is version 0.9' } });
-    assert.deepEqual(answered.heard, [['failed', 'version', '计算模块的文件版本不一致']]);
+    assert.deepEqual(answered.heard, [
+        ['failed', 'version', '计算模块的文件版本不一致', 'corvane_calc.wasm is version 0.9'],
+    ]);
 
     const unloaded = listener();
     tables.start({ texts: {} }, unloaded);
     const event = workers[0].failToLoad();
     assert.equal(event.defaultPrevented, true, 'said on the page, not reported as uncaught');
-    assert.deepEqual(unloaded.heard, [['failed', 'worker', '计算模块未能载入']]);
+    assert.deepEqual(unloaded.heard, [['failed', 'worker', '计算模块未能载入', 'SyntaxError: Unexpected token']]);
     assert.equal(workers[0].ended, true);
     tables.start({ texts: {} }, listener());
     assert.equal(workers.length, 2, 'a new worker for the next call');
@@ -124,9 +127,54 @@ test("failures end the call in the page's language; a worker that failed is repl
     const unreadable = listener();
     tables.start({ texts: {} }, unreadable);
     workers[2].dispatchEvent(new Event('messageerror'));
-    assert.deepEqual(unreadable.heard, [['failed', 'call', '计算模块出错']]);
+    assert.deepEqual(unreadable.heard, [['failed', 'call', '计算模块出错', 'an answer could not be read']]);
+    assert.equal(workers[2].ended, true, 'a worker whose answer could not be read is not used again');
+    const silent = listener();
+    tables.start({ texts: {} }, silent);
+    assert.equal(workers.length, 4);
+    workers[3].failToLoad('');
+    assert.deepEqual(silent.heard, [['failed', 'worker', '计算模块未能载入', 'the worker did not load']]);
 
     const unsent = listener();
     tables.start({ texts: {}, unclonable: true }, unsent);
-    assert.deepEqual(unsent.heard, [['failed', 'call', '计算模块出错']]);
+    assert.deepEqual(unsent.heard, [['failed', 'call', '计算模块出错', 'could not be cloned']]);
+    assert.equal(tables.busy, false);
+
+    // Where no worker can be made, the call fails and the next one tries again.
+    const refused = client(1);
+    const unmade = listener();
+    refused.tables.start({ texts: {} }, unmade);
+    assert.deepEqual(unmade.heard, [['failed', 'call', '计算模块出错', 'workers are not allowed here']]);
+    assert.equal(refused.tables.busy, false);
+    const retried = listener();
+    refused.tables.start({ texts: {} }, retried);
+    refused.workers[0].answerLatest({ done: true });
+    assert.deepEqual(retried.heard, [['done']]);
+});
+
+test("a worker's failure after its call has ended, or from a worker the calls have left, is not the latest call's", () => {
+    const { tables, workers } = client();
+    const ended = listener();
+    tables.start({ texts: {} }, ended);
+    workers[0].answerLatest({ done: true });
+    workers[0].dispatchEvent(new Event('messageerror'));
+    workers[0].failToLoad();
+    workers[0].answerLatest({ error: { kind: 'call', detail: 'late' } }, { done: true });
+    assert.deepEqual(ended.heard, [['done']]);
+
+    // A worker left at work: its failures, whenever they come, leave the new call alone.
+    const stale = listener();
+    tables.start({ texts: { years: '76104' } }, stale);
+    const latest = listener();
+    tables.start({ texts: {} }, latest);
+    const [left, current] = [workers[0], workers[1]];
+    for (const fail of [() => left.dispatchEvent(new Event('messageerror')), () => left.failToLoad()]) {
+        fail();
+        assert.equal(tables.busy, true);
+        assert.equal(current.ended, false);
+    }
+    current.answer(null); // not an answer of tables_worker.js
+    current.answerLatest({ table: 'rates', row: 'r1' }, { done: true });
+    assert.deepEqual(stale.heard, []);
+    assert.deepEqual(latest.heard, [['row', 'rates', 'r1'], ['done']]);
 });

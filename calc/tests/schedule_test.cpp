@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -297,6 +298,31 @@ TEST(Schedule, RunsStayWholeBeyondTheLimit) {
             EXPECT_EQ(bitsOf(told[i].balance), bitsOf(taken[i].balance));
         }
     }
+}
+
+// The CSV's row: the month, the phase, the balance as the window writes it, and how many
+// months the row covers, which a spreadsheet needs to tell a run from a month.
+TEST(Schedule, CsvRowsSayTheMonthPhaseBalanceAndMonthsCovered) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        calc::AccountMonths entry;
+        const char* csv;
+    };
+    const Row rows[] = {
+        {{13, 1, calc::AccountPhase::drawdown, 25.0f}, "13,drawdown,25,1\n"},
+        {{12, 1, calc::AccountPhase::payment, 1000.0f}, "12,payment,1000,1\n"},
+        {{755, 1, calc::AccountPhase::drawdown, 2.99671f}, "755,drawdown,2.99671,1\n"},
+        {{4, 1, calc::AccountPhase::payment, -1.23457e6f}, "4,payment,-1.23457e+006,1\n"},
+        {{25769804976, 25769769505, calc::AccountPhase::drawdown, inf},
+         "25769804976,drawdown,1.#INF,25769769505\n"},
+    };
+    std::string csv(calc::kScheduleCsvHeader);
+    std::string expected(calc::kScheduleCsvHeader);
+    for (const Row& row : rows) {
+        calc::appendScheduleCsvRow(csv, row.entry);
+        expected += row.csv;
+    }
+    EXPECT_EQ(csv, expected);
 }
 
 TEST(Chart, ColumnsHoldTheExtremesOfTheirMonthsOnWorkedAccounts) {

@@ -9,8 +9,9 @@
 #
 #   bash scripts/mutation_web.sh
 #
-# The chart's test loads the site's WebAssembly module, so the site is built first
-# (scripts/build_web.sh). The report goes to build/mutation/web/ (mutation.html to browse,
+# The chart's and the returns tables' tests load the site's calc.js and WebAssembly module
+# (from build/web/site, named to them: Stryker runs them from a copy of web/), so the site is
+# built first (scripts/build_web.sh). The report goes to build/mutation/web/ (mutation.html to browse,
 # mutation.json, summary.txt).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -23,7 +24,8 @@ bash scripts/build_web.sh
 report=build/mutation/web
 mkdir -p "$report"
 start=$SECONDS
-(cd web && CORVANE_CALC_WASM=$PWD/../build/web/site/corvane_calc.wasm nice npx stryker run) \
+(cd web && CORVANE_WEB_SITE=$PWD/../build/web/site CORVANE_CALC_WASM=$PWD/../build/web/site/corvane_calc.wasm \
+    nice npx stryker run) \
     | tee "$report/stryker.log" | grep -vE '^Mutation testing [0-9]+%'
 status=0
 node scripts/mutation_web_report.mjs "$report/mutation.json" | tee "$report/summary.txt" || status=$?

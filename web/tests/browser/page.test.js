@@ -568,9 +568,8 @@ test("after one visit the page loads and computes with the network off; the site
     assert.match(await page.getByText(/^版本 /).textContent(), /已可离线使用/);
 });
 
-test('a new version replaces the cached one at the next visit, and says so', async (t) => {
-    // The same origin (port) serves the site, then a copy of it with another version.
-    const port = new URL(server.url).port;
+// A copy of the site as its next version (the version with "-next"), removed after test `t`.
+async function nextVersion(t) {
     const next = await mkdtemp(path.join(tmpdir(), 'corvane-site-'));
     t.after(() => rm(next, { recursive: true, force: true }));
     await cp(kSite, next, { recursive: true });
@@ -579,15 +578,26 @@ test('a new version replaces the cached one at the next visit, and says so', asy
         const text = await readFile(path.join(next, file), 'utf8');
         await writeFile(path.join(next, file), text.replaceAll(version, `${version}-next`));
     }
-    const page = await openPage(t);
-    await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
-    await compute(page);
+    return next;
+}
+
+// Serves `site` at the same origin (port) as the site, until the end of test `t`.
+async function serveInstead(t, site) {
+    const port = new URL(server.url).port;
     server.stop();
-    server = await serve(next, port);
+    server = await serve(site, port);
     t.after(async () => {
         server.stop();
         server = await serve(kSite, port);
     });
+}
+
+test('a new version replaces the cached one at the next visit, and says so', async (t) => {
+    const next = await nextVersion(t);
+    const page = await openPage(t);
+    await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
+    await compute(page);
+    await serveInstead(t, next);
     await page.reload();
     await until(page, () => document.getElementById('update').textContent.includes('已更新到新版本'), null, 20_000);
     assert.match(await page.getByText(/^版本 /).textContent(), /-next.*已更新到新版本 \S+-next/);
@@ -597,15 +607,7 @@ test('a new version replaces the cached one at the next visit, and says so', asy
 });
 
 test('a new version taking over while the page is in use keeps what was typed', async (t) => {
-    const port = new URL(server.url).port;
-    const next = await mkdtemp(path.join(tmpdir(), 'corvane-site-'));
-    t.after(() => rm(next, { recursive: true, force: true }));
-    await cp(kSite, next, { recursive: true });
-    const version = /kVersion = '([^']+)'/.exec(await readFile(path.join(next, 'sw.js'), 'utf8'))[1];
-    for (const file of ['index.html', 'sw.js']) {
-        const text = await readFile(path.join(next, file), 'utf8');
-        await writeFile(path.join(next, file), text.replaceAll(version, `${version}-next`));
-    }
+    const next = await nextVersion(t);
     const page = await openPage(t);
     await until(page, () => document.documentElement.dataset.offlineReady && navigator.serviceWorker.controller);
     await page.reload(); // a visit of a page the service worker already keeps
@@ -616,12 +618,7 @@ test('a new version taking over while the page is in use keeps what was typed', 
     await premium.click();
     await premium.press('End');
     await premium.pressSequentially('7');
-    server.stop();
-    server = await serve(next, port);
-    t.after(async () => {
-        server.stop();
-        server = await serve(kSite, port);
-    });
+    await serveInstead(t, next);
     // The browser looks for a new version now, as it does at a visit.
     await page
         .evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()))

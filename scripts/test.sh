@@ -111,7 +111,7 @@ node web/tests/differential.mjs --cli build/test/cli/corvane-calc-cli \
     --normalize build/test/web/wasm/corvane_normalize_lines \
     --wasm build/wasm/web/wasm/corvane_calc.wasm --work build/differential
 
-stage "web page: its modules' tests, then the page in headless Chromium"
+stage "web page: its modules' tests, then the page in Chromium, Firefox, WebKitGTK and WPE WebKit"
 bash scripts/test_web.sh
 
 stage "sanitizer build (ASan + UBSan)"

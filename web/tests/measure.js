@@ -26,6 +26,17 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 import { kRoot, kSite, launch, serve } from './browser/harness.js';
 
+// The page's longest task from now on (0 where none was over 50 ms), kept by the page.
+async function watchLongTasks(page) {
+    await page.evaluate(() => {
+        window.longest = 0;
+        new PerformanceObserver((list) => {
+            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
+        }).observe({ type: 'longtask' });
+    });
+}
+const longestTask = (page) => page.evaluate(() => window.longest);
+
 // --- 1. Sizes.
 async function files(folder, prefix = '') {
     const found = [];
@@ -201,12 +212,7 @@ async function pageMeasures() {
     await slowPage.goto(server.url);
     await slowPage.getByRole('button', { name: '开始计算' }).click();
     await slowPage.locator('html[data-computed="1"]').waitFor({ state: 'attached' });
-    await slowPage.evaluate(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-        }).observe({ type: 'longtask' });
-    });
+    await watchLongTasks(slowPage);
     await slowPage.evaluate((f) => {
         performance.clearMarks();
         performance.mark('corvane-asked');
@@ -237,7 +243,7 @@ async function pageMeasures() {
     console.log(
         `   ${drawn.toFixed(0)} ms (after the notice, if any), its summary ${summarised.toFixed(0)} ms; the longest task on the`,
     );
-    console.log(`   page's thread ${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`);
+    console.log(`   page's thread ${await longestTask(slowPage)} ms (0: none over 50 ms)`);
 
     // --- 4. The schedule's CSV at its every-month limit: 1,200,000 rows, made in the worker.
     const csvPage = await browser.newPage();
@@ -245,12 +251,7 @@ async function pageMeasures() {
     await csvPage.locator('html[data-computed], dialog[open]').first().waitFor({ state: 'attached', timeout: 60_000 });
     if (await csvPage.locator('dialog[open]').count()) await csvPage.getByRole('button', { name: '确定' }).click();
     await csvPage.locator('html[data-computed]').waitFor({ state: 'attached', timeout: 60_000 });
-    await csvPage.evaluate(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-        }).observe({ type: 'longtask' });
-    });
+    await watchLongTasks(csvPage);
     const asked = Date.now();
     const [download] = await Promise.all([
         csvPage.waitForEvent('download', { timeout: 120_000 }),
@@ -261,9 +262,7 @@ async function pageMeasures() {
     console.log(
         `4. The CSV of 1200000 rows (100000 years): ${csvMs} ms from the click to the download, ${(size / 2 ** 20).toFixed(1)} MiB;`,
     );
-    console.log(
-        `   longest task on the page's thread meanwhile ${await csvPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`,
-    );
+    console.log(`   longest task on the page's thread meanwhile ${await longestTask(csvPage)} ms (0: none over 50 ms)`);
 }
 
 // --- 5. The tables of what the policy returns.
@@ -359,12 +358,7 @@ async function tablesMeasures() {
     await slowPage.goto(server.url);
     await slowPage.getByRole('button', { name: '开始计算' }).click();
     await slowPage.locator('.returns[data-done="1"]').waitFor({ state: 'attached' });
-    await slowPage.evaluate(() => {
-        window.longest = 0;
-        new PerformanceObserver((list) => {
-            for (const entry of list.getEntries()) window.longest = Math.max(window.longest, entry.duration);
-        }).observe({ type: 'longtask' });
-    });
+    await watchLongTasks(slowPage);
     await slowPage.evaluate((f) => (location.hash = f), `#premium=${premium}&years=${years}&payout=${payout}&rate=2.8`);
     await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
     await slowPage.getByRole('button', { name: '确定' }).click();
@@ -379,7 +373,7 @@ async function tablesMeasures() {
     console.log(
         `   "${slow.name}" through the page: first row ${(await slowSince('corvane-tables-first-row')).toFixed(0)} ms, ` +
             `both tables ${(await slowSince('corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
-            `${await slowPage.evaluate(() => window.longest)} ms (0: none over 50 ms)`,
+            `${await longestTask(slowPage)} ms (0: none over 50 ms)`,
     );
     // Again, and 300 ms into its tables a press for the defaults.
     await slowPage.evaluate((f) => (location.hash = f), `#premium=${premium}&years=${years}&payout=${payout}&rate=2.9`);

@@ -37,6 +37,15 @@ async function watchLongTasks(page) {
 }
 const longestTask = (page) => page.evaluate(() => window.longest);
 
+// The time from the page's latest ask for the tables to its latest mark `name`, in ms.
+const sinceTablesAsked = (page, name) =>
+    page.evaluate(
+        (mark) =>
+            performance.getEntriesByName(mark).at(-1).startTime -
+            performance.getEntriesByName('corvane-tables-asked').at(-1).startTime,
+        name,
+    );
+
 // --- 1. Sizes.
 async function files(folder, prefix = '') {
     const found = [];
@@ -328,13 +337,6 @@ async function tablesMeasures() {
     // Through the page: from 开始计算 to both tables, for the defaults (median of 5 presses).
     const page = await browser.newPage();
     await page.goto(server.url);
-    const sinceAsked = (name) =>
-        page.evaluate(
-            (mark) =>
-                performance.getEntriesByName(mark).at(-1).startTime -
-                performance.getEntriesByName('corvane-tables-asked').at(-1).startTime,
-            name,
-        );
     const pressed = [];
     const asked = [];
     for (let i = 1; i <= 6; ++i) {
@@ -345,7 +347,7 @@ async function tablesMeasures() {
         pressed.push(
             await page.evaluate((s) => performance.getEntriesByName('corvane-tables-done').at(-1).startTime - s, start),
         );
-        asked.push(await sinceAsked('corvane-tables-done'));
+        asked.push(await sinceTablesAsked(page, 'corvane-tables-done'));
     }
     console.log(
         `   the defaults through the page: tables done ${median(pressed).toFixed(0)} ms after 开始计算, ${median(asked).toFixed(0)} ms after they were asked for (median of 5)`,
@@ -363,16 +365,9 @@ async function tablesMeasures() {
     await slowPage.locator('dialog[open]').waitFor({ state: 'attached', timeout: 60_000 });
     await slowPage.getByRole('button', { name: '确定' }).click();
     await slowPage.locator('.returns[data-done="2"]').waitFor({ state: 'attached', timeout: 60_000 });
-    const slowSince = (name) =>
-        slowPage.evaluate(
-            (mark) =>
-                performance.getEntriesByName(mark).at(-1).startTime -
-                performance.getEntriesByName('corvane-tables-asked').at(-1).startTime,
-            name,
-        );
     console.log(
-        `   "${slow.name}" through the page: first row ${(await slowSince('corvane-tables-first-row')).toFixed(0)} ms, ` +
-            `both tables ${(await slowSince('corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
+        `   "${slow.name}" through the page: first row ${(await sinceTablesAsked(slowPage, 'corvane-tables-first-row')).toFixed(0)} ms, ` +
+            `both tables ${(await sinceTablesAsked(slowPage, 'corvane-tables-done')).toFixed(0)} ms after they were asked for; the longest task on the page's thread ` +
             `${await longestTask(slowPage)} ms (0: none over 50 ms)`,
     );
     // Again, and 300 ms into its tables a press for the defaults.

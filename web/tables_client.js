@@ -7,7 +7,7 @@
 // `makeWorker()` gives a new worker: anything with postMessage(), terminate() and
 // addEventListener() for 'message', 'messageerror' and 'error'.
 
-import { CalcFailure } from './worker_client.js';
+import { CalcFailure, onWorkerFailure } from './worker_client.js';
 
 export class TablesClient {
     #makeWorker;
@@ -51,13 +51,7 @@ export class TablesClient {
     #newWorker() {
         const worker = this.#makeWorker();
         worker.addEventListener('message', (event) => this.#heard(worker, event.data));
-        worker.addEventListener('messageerror', () => {
-            this.#end(worker, true)?.failed(new CalcFailure('call', 'an answer could not be read'));
-        });
-        worker.addEventListener('error', (event) => {
-            event.preventDefault?.(); // said on the page by the listener
-            this.#end(worker, true)?.failed(new CalcFailure('worker', event.message || 'the worker did not load'));
-        });
+        onWorkerFailure(worker, (failure) => this.#end(worker, true)?.failed(failure));
         return worker;
     }
 

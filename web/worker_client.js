@@ -26,6 +26,17 @@ export class CalcFailure extends Error {
     }
 }
 
+// Hears the failures of `worker` itself, as CalcFailures given to `failed`: an answer that
+// could not be read ('call'), and the worker, or a module it imports, that did not load
+// ('worker'). The page says those, so the browser's own report of the error is held back.
+export function onWorkerFailure(worker, failed) {
+    worker.addEventListener('messageerror', () => failed(new CalcFailure('call', 'an answer could not be read')));
+    worker.addEventListener('error', (event) => {
+        event.preventDefault?.();
+        failed(new CalcFailure('worker', event.message || 'the worker did not load'));
+    });
+}
+
 export class WorkerClient {
     #worker;
     #onFailure;
@@ -38,13 +49,7 @@ export class WorkerClient {
         this.#worker = worker;
         this.#onFailure = onFailure;
         worker.addEventListener('message', (event) => this.#answer(event.data));
-        worker.addEventListener('messageerror', () =>
-            this.#breakDown(new CalcFailure('call', 'an answer could not be read')),
-        );
-        worker.addEventListener('error', (event) => {
-            event.preventDefault?.(); // said on the page, and in the console by onFailure
-            this.#breakDown(new CalcFailure('worker', event.message || 'the worker did not load'));
-        });
+        onWorkerFailure(worker, (failure) => this.#breakDown(failure));
     }
 
     // Resolves to the worker's answer to { type, ...payload }.
